@@ -1,0 +1,1 @@
+# Sources of the bank component: fenwip_component(bank file.cpp ...)

@@ -1,0 +1,2 @@
+fenwip_component(core
+  ParamTable.cpp)

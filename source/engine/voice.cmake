@@ -1,0 +1,1 @@
+# Sources of the voice component: fenwip_component(voice file.cpp ...)

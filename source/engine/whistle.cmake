@@ -1,0 +1,1 @@
+# Sources of the whistle component: fenwip_component(whistle file.cpp ...)

@@ -1,0 +1,3 @@
+set(ORVANE_PROCESSOR_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PluginProcessor.cpp)

@@ -1,0 +1,1 @@
+# Tests of the voice component: orvane_test(engine_voice_tests SOURCES ... LIBS fenwip_voice)

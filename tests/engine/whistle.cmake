@@ -1,0 +1,1 @@
+# Tests of the whistle component: orvane_test(engine_whistle_tests SOURCES ... LIBS fenwip_whistle)
