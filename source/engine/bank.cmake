@@ -1,1 +1,6 @@
-# Sources of the bank component: fenwip_component(bank file.cpp ...)
+# The syllable bank: its reader, the in-memory bank with builder and merge, and
+# the random generator shared by both engines.
+fenwip_component(bank
+  dsp/Rng.cpp
+  control/SyllableBank.cpp
+  control/SyllableBankMerge.cpp)

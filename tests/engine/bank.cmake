@@ -1,1 +1,6 @@
-# Tests of the bank component: orvane_test(engine_bank_tests SOURCES ... LIBS fenwip_bank)
+# Tests of the bank component: reader, bank and merge, random generator, and
+# the committed bank documents.
+orvane_test(engine_bank_tests
+  SOURCES
+    bank/dsp/RngTest.cpp
+  LIBS fenwip_bank)
