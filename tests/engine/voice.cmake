@@ -1,1 +1,5 @@
 # Tests of the voice component: orvane_test(engine_voice_tests SOURCES ... LIBS fenwip_voice)
+orvane_test(engine_voice_tests
+  SOURCES
+  voice/HalfbandDecimatorTest.cpp
+  LIBS fenwip_voice)

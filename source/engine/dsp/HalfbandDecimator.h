@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+#include <vector>
+
+namespace fenwip::dsp
+{
+// One halfband FIR stage that halves the rate: a Kaiser-windowed (90 dB)
+// half-band low-pass whose even-offset taps are zero, so only the odd-offset
+// taps are multiplied, pairwise on symmetric inputs, and only on the inputs
+// that produce an output (about taps/4 multiplies per input).
+//
+// Contract:
+// - design(inRate) sizes and fills the stage (message thread, allocates) and
+//   leaves it reset. The length is always 1 more than a multiple of 4.
+// - process(in, count, out) consumes `count` inputs and writes one output for
+//   every second input, starting with the second after a reset (so an even
+//   count gives exactly count/2 outputs). Audio thread, no allocation.
+// - The centre input is weighed by exactly 0.5 (not the normalised centre
+//   tap), and the sum runs from the centre outward in a fixed order, so the
+//   output is reproducible bit for bit.
+class HalfbandDecimator
+{
+public:
+    HalfbandDecimator() = default;
+
+    // Message thread. A rate that is not positive counts as 96000.
+    void design(double inRate);
+
+    // Clears the history and the output phase without redesigning.
+    void reset() noexcept;
+
+    // Audio thread. Returns the number of outputs written.
+    int process(const float* in, int count, float* out) noexcept;
+
+    int tapCount() const noexcept { return taps; }
+    // Group delay in input samples: (taps - 1) / 2.
+    int centre() const noexcept { return (taps - 1) / 2; }
+    const std::vector<double>& coefficients() const noexcept { return coeffs; }
+
+    // Length the Kaiser estimate gives for a stage at this input rate.
+    static int tapsForRate(double inRate) noexcept;
+
+private:
+    int taps = 0;
+    int writeIndex = 0;  // next slot of the first copy of the history
+    int phase = 0;       // an output is produced on inputs that find it at 1
+    std::vector<double> coeffs;
+    // The history is stored twice in a row (slots i and i + taps hold the same
+    // input) so every read window is contiguous: no wrap, no modulo.
+    std::vector<double> history;
+    // The odd-offset taps, coeffs[c + 1], coeffs[c + 3], ... in run order.
+    std::vector<double> oddTaps;
+};
+} // namespace fenwip::dsp
