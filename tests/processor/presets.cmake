@@ -1,0 +1,14 @@
+# The preset reader alone, without the framework.
+orvane_test(preset_reader_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/presets/PresetReaderTest.cpp
+    ${PROJECT_SOURCE_DIR}/source/processor/PresetReader.cpp
+  LIBS nlohmann_json::nlohmann_json)
+target_include_directories(preset_reader_tests PRIVATE ${PROJECT_SOURCE_DIR}/source/processor)
+
+# The preset manager and the embedded presets, on the plug-in's shared code.
+orvane_test(processor_presets_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/presets/PresetManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/presets/FactoryPresetsTest.cpp
+  LIBS Orvane OrvaneBinaryData)
