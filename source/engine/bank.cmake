@@ -3,4 +3,7 @@
 fenwip_component(bank
   dsp/Rng.cpp
   control/SyllableBank.cpp
-  control/SyllableBankMerge.cpp)
+  control/SyllableBankMerge.cpp
+  io/BankJson.cpp
+  io/VariationBlockReader.cpp
+  io/SyllableBankReader.cpp)

@@ -2,5 +2,9 @@
 # the committed bank documents.
 orvane_test(engine_bank_tests
   SOURCES
+    bank/BankFixture.cpp
+    bank/control/SyllableBankTest.cpp
     bank/dsp/RngTest.cpp
+    bank/io/SyllableBankReaderErrorsTest.cpp
+    bank/io/SyllableBankReaderTest.cpp
   LIBS fenwip_bank)
