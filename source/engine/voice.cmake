@@ -3,4 +3,10 @@
 fenwip_component(voice
   dsp/HalfbandDecimator.cpp
   dsp/HalfbandDecimatorCascade.cpp
+  dsp/Trachea.cpp
+  model/AspirationNoise.cpp
+  model/BilateralSource.cpp
+  model/LabialOscillator.cpp
+  model/UpperVocalTract.cpp
 )
+target_link_libraries(fenwip_voice PUBLIC fenwip_bank)

@@ -2,4 +2,5 @@
 orvane_test(engine_voice_tests
   SOURCES
   voice/HalfbandDecimatorTest.cpp
+  voice/LabialSourceTest.cpp
   LIBS fenwip_voice)

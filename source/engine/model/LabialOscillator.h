@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace fenwip::model
+{
+// Stable rest displacement of the lips for an activation and a tension: the
+// largest root of x^3 - x^2 + beta x + alpha = 0 with positive damping
+// (x (x + 1) > 0) and a stable spring (3x^2 - 2x + beta > 0); 0 when there is
+// none or an input is not finite. Costly (cube roots, trigonometry, Newton):
+// call it on reset, priming or a blow-up, never per sample.
+double restDisplacement(double alpha, double beta) noexcept;
+
+// One side of the vocal organ: a nonlinear lip oscillator,
+//   dx/dt = v
+//   dv/dt = gamma^2 (-alpha - beta x + x^2 - x^3) - gamma x (1 + x) v,
+// integrated by classic fourth-order Runge-Kutta at the internal rate.
+// alpha is the air-sac activation (oscillates above the rest region), beta
+// the tension (sets the pitch), gamma the time scale in 1/s.
+//
+// Contract:
+// - prepare(rate) sets dt (rate not positive: 1/192000), rests the lips at
+//   (alpha -0.1, beta 0.3) and clears resetCount.
+// - step() advances one internal sample; stepSubdivided(..., n) covers the
+//   same time in n smaller steps, for when gamma * dt is too large for the
+//   step to stay stable (see substepsFor). n = 1 equals step() bit for bit.
+// - Blow-up guard after every step: a non-finite state or |x| > 10 restarts
+//   the side at the rest point of that step's controls with v = 0 and counts
+//   in resetCount. No NaN ever stays in x or v.
+// - restAt() places the side at rest without counting a reset.
+// Audio thread: no allocation, no locks.
+class LabialOscillator
+{
+public:
+    // Largest gamma * dt a single step is trusted with. Beyond it the lips
+    // freeze or blow up; automatic oversampling stays below it for every body
+    // size, low fixed factors with a small body do not.
+    static constexpr double kMaxGammaDt = 0.6;
+    static constexpr int kMaxSubsteps = 16;
+    static constexpr double kRunawayDisplacement = 10.0;
+
+    void prepare(double sampleRate) noexcept
+    {
+        dt = sampleRate > 0.0 ? 1.0 / sampleRate : 1.0 / 192000.0;
+        restAt(-0.1, 0.3);
+        resetCount = 0;
+    }
+
+    void restAt(double alpha, double beta) noexcept
+    {
+        x = restDisplacement(alpha, beta);
+        v = 0.0;
+    }
+
+    // How many sub-steps keep gamma * dt / n within kMaxGammaDt (1 to
+    // kMaxSubsteps; 1 for a non-finite or non-positive product).
+    static int substepsFor(double gamma, double stepSeconds) noexcept
+    {
+        const double product = gamma * stepSeconds;
+        if (!(product > kMaxGammaDt))
+            return 1;
+        if (!(product < kMaxGammaDt * kMaxSubsteps))
+            return kMaxSubsteps;
+        return static_cast<int>(std::ceil(product / kMaxGammaDt));
+    }
+
+    void step(double alpha, double beta, double gamma) noexcept
+    {
+        integrate(alpha, beta, gamma, dt);
+        guard(alpha, beta);
+    }
+
+    void stepSubdivided(double alpha, double beta, double gamma, int substeps) noexcept
+    {
+        if (substeps <= 1)
+        {
+            step(alpha, beta, gamma);
+            return;
+        }
+        const double h = dt / substeps;
+        for (int i = 0; i < substeps; ++i)
+        {
+            integrate(alpha, beta, gamma, h);
+            guard(alpha, beta);
+        }
+    }
+
+    // Acceleration of the lips at (px, pv): the right-hand side for v.
+    static double acceleration(double px, double pv, double alpha, double beta, double gamma) noexcept
+    {
+        return gamma * gamma * (-alpha - beta * px + px * px - px * px * px) - gamma * px * (1.0 + px) * pv;
+    }
+
+    // Restarts at rest when the state ran away; true when it did.
+    bool guard(double alpha, double beta) noexcept
+    {
+        if (std::isfinite(x) && std::isfinite(v) && std::fabs(x) <= kRunawayDisplacement)
+            return false;
+        restAt(alpha, beta);
+        ++resetCount;
+        return true;
+    }
+
+    double dt = 1.0 / 192000.0;
+    double x = 0.0;
+    double v = 0.0;
+    std::int32_t resetCount = 0;
+
+private:
+    void integrate(double alpha, double beta, double gamma, double h) noexcept
+    {
+        const double halfH = 0.5 * h;
+        const double k1x = v;
+        const double k1v = acceleration(x, v, alpha, beta, gamma);
+        const double x2 = x + halfH * k1x;
+        const double v2 = v + halfH * k1v;
+        const double k2x = v2;
+        const double k2v = acceleration(x2, v2, alpha, beta, gamma);
+        const double x3 = x + halfH * k2x;
+        const double v3 = v + halfH * k2v;
+        const double k3x = v3;
+        const double k3v = acceleration(x3, v3, alpha, beta, gamma);
+        const double x4 = x + h * k3x;
+        const double v4 = v + h * k3v;
+        const double k4x = v4;
+        const double k4v = acceleration(x4, v4, alpha, beta, gamma);
+        x += h * (k1x + 2.0 * k2x + 2.0 * k3x + k4x) / 6.0;
+        v += h * (k1v + 2.0 * k2v + 2.0 * k3v + k4v) / 6.0;
+    }
+};
+} // namespace fenwip::model
