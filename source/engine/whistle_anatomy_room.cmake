@@ -2,4 +2,6 @@
 # to fenwip_whistle.
 set(FENWIP_WHISTLE_AR_SOURCES
   model/anatomy/Params.cpp
-  model/anatomy/Bird.cpp)
+  model/anatomy/Bird.cpp
+  dsp/Fft.cpp
+  dsp/Room.cpp)

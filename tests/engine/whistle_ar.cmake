@@ -1,6 +1,11 @@
 # Tests of the anatomy model and the room (their own binary beside the
-# whistle component's).
+# whistle component's). RoomAllocationTest replaces the global allocation
+# functions of this binary to count heap use on the audio path.
 orvane_test(engine_whistle_ar_tests
   SOURCES
     whistle/anatomy/BirdTest.cpp
-  LIBS fenwip_whistle)
+    whistle/room/FftTest.cpp
+    whistle/room/RoomTest.cpp
+    whistle/room/RoomLevelTest.cpp
+    whistle/room/RoomAllocationTest.cpp
+  LIBS fenwip_whistle fenwip_bank)

@@ -1,0 +1,90 @@
+#include "dsp/Fft.h"
+
+#include <cmath>
+#include <utility>
+
+namespace fenwip::dsp {
+
+void Fft::prepare(int size)
+{
+    n = size;
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+
+    bitReverse.assign(static_cast<std::size_t>(n), 0);
+    for (int i = 0; i < n; ++i) {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= ((i >> b) & 1) << (bits - 1 - b);
+        bitReverse[static_cast<std::size_t>(i)] = r;
+    }
+
+    // Stage tables take the values of the size-n table at index j * (n / (2h)),
+    // computed in double and rounded once.
+    twiddleCos.assign(static_cast<std::size_t>(n > 1 ? n - 1 : 0), 0.0f);
+    twiddleSin.assign(twiddleCos.size(), 0.0f);
+    const double pi = 3.14159265358979323846;
+    for (int half = 1; half < n; half *= 2) {
+        const int step = n / (2 * half);
+        for (int j = 0; j < half; ++j) {
+            const double angle = -2.0 * pi * (j * step) / n;
+            twiddleCos[static_cast<std::size_t>(half - 1 + j)] = static_cast<float>(std::cos(angle));
+            twiddleSin[static_cast<std::size_t>(half - 1 + j)] = static_cast<float>(std::sin(angle));
+        }
+    }
+}
+
+void Fft::forward(float* re, float* im) const
+{
+    permute(re, im);
+    butterflies(re, im, 1.0f);
+}
+
+void Fft::inverse(float* re, float* im) const
+{
+    permute(re, im);
+    butterflies(re, im, -1.0f);
+    const float scale = 1.0f / static_cast<float>(n);
+    for (int i = 0; i < n; ++i) {
+        re[i] *= scale;
+        im[i] *= scale;
+    }
+}
+
+void Fft::permute(float* re, float* im) const
+{
+    for (int i = 0; i < n; ++i) {
+        const int j = bitReverse[static_cast<std::size_t>(i)];
+        if (j > i) {
+            std::swap(re[i], re[j]);
+            std::swap(im[i], im[j]);
+        }
+    }
+}
+
+void Fft::butterflies(float* re, float* im, float sinSign) const
+{
+    for (int half = 1; half < n; half *= 2) {
+        const float* wc = twiddleCos.data() + (half - 1);
+        const float* ws = twiddleSin.data() + (half - 1);
+        for (int start = 0; start < n; start += 2 * half) {
+            float* aRe = re + start;
+            float* aIm = im + start;
+            float* bRe = aRe + half;
+            float* bIm = aIm + half;
+            for (int j = 0; j < half; ++j) {
+                const float c = wc[j];
+                const float s = ws[j] * sinSign;
+                const float tRe = c * bRe[j] - s * bIm[j];
+                const float tIm = c * bIm[j] + s * bRe[j];
+                bRe[j] = aRe[j] - tRe;
+                bIm[j] = aIm[j] - tIm;
+                aRe[j] += tRe;
+                aIm[j] += tIm;
+            }
+        }
+    }
+}
+
+} // namespace fenwip::dsp
