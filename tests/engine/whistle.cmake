@@ -1,2 +1,8 @@
-# Tests of the whistle component: orvane_test(engine_whistle_tests SOURCES ... LIBS fenwip_whistle)
-include(whistle_ar.cmake)
+# Tests of the whistle component: playing mode, syllable engine, and the
+# anatomy/room binary from its own fragment.
+include(whistle_ar.cmake OPTIONAL)
+orvane_test(engine_whistle_tests
+  SOURCES
+    whistle/control/PitchAndVariationTest.cpp
+    whistle/control/ModeABTest.cpp
+  LIBS fenwip_whistle)

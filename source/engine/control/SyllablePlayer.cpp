@@ -1,0 +1,174 @@
+#include "control/SyllablePlayer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenwip::control {
+
+namespace {
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+// Highest frequency a start accepts; beyond it phase increments lose all meaning.
+constexpr double kMaxFrequencyHz = 1.0e12;
+} // namespace
+
+void SyllablePlayer::prepare(double rate)
+{
+    sampleRate = rate > 0.0 ? rate : 48000.0;
+    msPerSample = 1000.0 / sampleRate;
+    active = false;
+}
+
+void SyllablePlayer::start(const PlayerStart& s)
+{
+    logFreq = s.logFreq;
+    amp = s.amp;
+    points = s.points;
+    serial = s.serial;
+    pitchRatio = std::exp2(s.pitchCents / 1200.0);
+    duration = std::max<std::int64_t>(1, std::llround(points / 1000.0 * sampleRate));
+    edgeFade = static_cast<std::int32_t>(std::min<std::int64_t>(duration / 2, std::llround(sampleRate * 0.0025)));
+    level = s.level;
+    harmonic2 = s.harmonics ? 0.03162277660168379 : 0.0;
+    harmonic3 = s.harmonics ? 0.0223872113856834 : 0.0;
+    const double pan = std::isfinite(s.pan) ? std::clamp(static_cast<double>(s.pan), -1.0, 1.0) : 0.0;
+    const double angle = (pan + 1.0) * kPi / 4.0;
+    gainLeft = static_cast<float>(std::cos(angle));
+    gainRight = static_cast<float>(std::sin(angle));
+    phase = 0.0;
+    position = 0;
+    startDelay = std::max(0, s.sampleOffset);
+    releaseLength = releaseLeft = 0;
+    gainsSet = false;
+    twinPhase = rattlePhase = tremorPhase = 0.0;
+    breathY1 = breathY2 = 0.0;
+    tremorFactor = 1.0;
+    displayFrequency = displayAmplitude = 0.0f;
+    breathNoise = (static_cast<std::uint32_t>(serial) * 0x9e3779b1u) ^ 0x9e3779b9u;
+    active = points > 1 && logFreq != nullptr && amp != nullptr;
+
+    // Absurd bank values (or pitch shifts) could make the frequency or the
+    // amplitude non-finite; such a syllable stays silent.
+    if (active && !(std::isfinite(pitchRatio) && std::isfinite(level)))
+        active = false;
+    for (std::int32_t k = 0; active && k < points; ++k)
+    {
+        const double f = std::exp(logFreq[k]) * pitchRatio;
+        if (!(f <= kMaxFrequencyHz) || !std::isfinite(amp[k]))
+            active = false;
+    }
+}
+
+void SyllablePlayer::beginRelease(int fadeSamples)
+{
+    if (!active || releaseLength > 0)
+        return;
+    releaseLength = releaseLeft = std::max(1, fadeSamples);
+}
+
+void SyllablePlayer::stop()
+{
+    active = false;
+    displayAmplitude = 0.0f;
+}
+
+int SyllablePlayer::consumeStartDelay(int n)
+{
+    const int d = std::min(startDelay, n);
+    startDelay -= d;
+    return d;
+}
+
+void SyllablePlayer::contourAt(std::int64_t p, double& logF, float& a) const
+{
+    const double t = static_cast<double>(p) * msPerSample;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    double frac = t - static_cast<double>(i);
+    if (i >= points - 1)
+    {
+        i = points - 2;
+        frac = 1.0;
+    }
+    logF = (1.0 - frac) * logFreq[i] + frac * logFreq[i + 1];
+    const float f = static_cast<float>(frac);
+    a = (1.0f - f) * amp[i] + f * amp[i + 1];
+}
+
+double SyllablePlayer::nextEnvelope()
+{
+    double w = 1.0;
+    if (edgeFade > 0)
+    {
+        if (position < edgeFade)
+            w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(position) + 0.5) / edgeFade);
+        else if (position >= duration - edgeFade)
+            w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(duration - position) - 0.5) / edgeFade);
+    }
+    if (releaseLength > 0)
+    {
+        w *= 0.5 - 0.5 * std::cos(kPi * releaseLeft / releaseLength);
+        --releaseLeft;
+    }
+    return w;
+}
+
+// One sample done; false when the player has ended.
+bool SyllablePlayer::advance()
+{
+    ++position;
+    if (position >= duration || (releaseLength > 0 && releaseLeft <= 0))
+    {
+        stop();
+        return false;
+    }
+    return true;
+}
+
+void SyllablePlayer::updateDisplay(double frequencyFactor)
+{
+    if (!active)
+        return;
+    const std::int64_t p = std::min(position, duration - 1);
+    double logF = 0.0;
+    float a = 0.0f;
+    contourAt(p, logF, a);
+    displayFrequency = static_cast<float>(frequencyFactor * std::exp(logF) * pitchRatio);
+    displayAmplitude = startDelay > 0 ? 0.0f : static_cast<float>(std::sqrt(std::max(0.0, level) / 0.4) * a);
+}
+
+void SyllablePlayer::renderPlain(float* outL, float* outR, int n)
+{
+    if (!active)
+        return;
+    const int begin = consumeStartDelay(n);
+    const double step = kTwoPi / sampleRate;
+    // sin(k phase + o) = sin(k phase) cos(o) + cos(k phase) sin(o)
+    const double h2c = harmonic2 * std::cos(0.6), h2s = harmonic2 * std::sin(0.6);
+    const double h3c = harmonic3 * std::cos(0.9), h3s = harmonic3 * std::sin(0.9);
+    const bool withHarmonics = harmonic2 > 0.0 || harmonic3 > 0.0;
+    for (int i = begin; i < n && startDelay == 0; ++i)
+    {
+        double logF = 0.0;
+        float a = 0.0f;
+        contourAt(position, logF, a);
+        phase += step * std::exp(logF) * pitchRatio;
+        wrapPhase(phase);
+        const double s1 = std::sin(phase);
+        double z = s1;
+        if (withHarmonics)
+        {
+            const double c1 = std::cos(phase);
+            const double s2 = 2.0 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+            const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+            z += h2c * s2 + h2s * c2 + h3c * s3 + h3s * c3;
+        }
+        const float out = static_cast<float>(z * (a * level) * nextEnvelope());
+        outL[i] += gainLeft * out;
+        outR[i] += gainRight * out;
+        if (!advance())
+            return;
+    }
+    updateDisplay(1.0);
+}
+
+} // namespace fenwip::control

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace fenwip::model::anatomy { class Bird; }
+
+namespace fenwip::control {
+
+// What a player needs to start one syllable; the contour already prepared
+// (in the bank's pools or in the player's resampling slot).
+struct PlayerStart
+{
+    const double* logFreq = nullptr; // ln Hz, one point per ms
+    const float* amp = nullptr;
+    std::int32_t points = 0;
+    std::int32_t serial = 0;
+    double pitchCents = 0.0;
+    double level = 0.3;
+    float pan = 0.0f;
+    std::int32_t sampleOffset = 0;
+    bool harmonics = true;
+};
+
+// One sounding syllable: a sine whistle that follows its contour, either
+// plain (with fixed weak harmonics) or coloured by the anatomy. Audio thread;
+// no allocation.
+struct SyllablePlayer
+{
+    static constexpr int kChunk = 64; // anatomy terms are refreshed per chunk
+    static constexpr int kPartials = 10;
+
+    double gains[kPartials] = {};
+    double gainSteps[kPartials] = {};
+    double twinPhase = 0.0, rattlePhase = 0.0, tremorPhase = 0.0;
+    double breathY1 = 0.0, breathY2 = 0.0;
+    double breathA1 = 0.0, breathA2 = 0.0, breathB0 = 0.0;
+    std::uint32_t breathNoise = 1;
+    float displayFrequency = 0.0f, displayAmplitude = 0.0f;
+    bool gainsSet = false;
+    const double* logFreq = nullptr;
+    const float* amp = nullptr;
+    double sampleRate = 48000.0;
+    double msPerSample = 1000.0 / 48000.0;
+    double pitchRatio = 1.0;
+    double phase = 0.0;
+    double level = 0.0;
+    double harmonic2 = 0.0, harmonic3 = 0.0;
+    double tremorFactor = 1.0; // last tremor factor, for the display
+    std::int64_t position = 0;
+    std::int64_t duration = 0;
+    float gainLeft = 0.70710677f, gainRight = 0.70710677f;
+    std::int32_t points = 0;
+    std::int32_t edgeFade = 0;
+    std::int32_t startDelay = 0;
+    std::int32_t releaseLength = 0, releaseLeft = 0;
+    std::int32_t serial = 0;
+    bool active = false;
+
+    // Message thread (preparation): rate for every later start; inactive.
+    void prepare(double rate);
+
+    // Starts the syllable. A contour or pitch that is not finite everywhere
+    // leaves the player inactive (silent) rather than poisoning the mix.
+    void start(const PlayerStart& s);
+
+    // Fades out over fadeSamples (at least 1) unless already releasing.
+    void beginRelease(int fadeSamples);
+    bool releasing() const { return releaseLength > 0; }
+
+    // Adds n samples to outL/outR. The shaped renderer is used with a bird
+    // that is set and not neutral; pitchFactor is the smoothed anatomy factor.
+    void renderPlain(float* outL, float* outR, int n);
+    void renderShaped(float* outL, float* outR, int n, const model::anatomy::Bird& bird, double pitchFactor);
+
+private:
+    int consumeStartDelay(int n);
+    void contourAt(std::int64_t p, double& logF, float& a) const;
+    double nextEnvelope();
+    bool advance();
+    void setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor);
+    void updateDisplay(double frequencyFactor);
+    void stop();
+};
+
+// Wraps a phase into [0, 2 pi) for any increment, also one of several turns
+// (a frequency above the sample rate).
+inline void wrapPhase(double& phase)
+{
+    constexpr double twoPi = 6.283185307179586;
+    if (phase >= twoPi)
+    {
+        phase -= twoPi;
+        if (phase >= twoPi)
+            phase = std::fmod(phase, twoPi);
+    }
+}
+
+} // namespace fenwip::control
