@@ -3,4 +3,6 @@ orvane_test(engine_voice_tests
   SOURCES
   voice/HalfbandDecimatorTest.cpp
   voice/LabialSourceTest.cpp
+  voice/TractFiltersTest.cpp
+  voice/NoiseAndSmootherTest.cpp
   LIBS fenwip_voice)

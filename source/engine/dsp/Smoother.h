@@ -9,7 +9,7 @@ namespace fenwip::dsp
 //
 // Contract:
 // - It lands exactly on its target: once a tick no longer moves the value
-//   (float resolution), or the gap is below 1e-30, current = target. A plain
+//   (float resolution), or the gap is below 1e-9, current = target. A plain
 //   float one-pole stalls short of the target (about a cent for a pitch
 //   term) and decays into denormals toward 0; this one does neither, and a
 //   settled smoother keeps its value bit for bit (so callers can cache what
@@ -19,7 +19,7 @@ namespace fenwip::dsp
 class Smoother
 {
 public:
-    static constexpr float kSnapDistance = 1.0e-30f;
+    static constexpr float kSnapDistance = 1.0e-9f;
 
     // Message thread. The current value and the target are kept.
     void prepare(double sampleRate, double timeSeconds) noexcept
