@@ -1,0 +1,196 @@
+#include "Ink.h"
+
+#include <cmath>
+
+namespace orvane::ui
+{
+namespace
+{
+constexpr int kPixelsPerUnit = 4;
+constexpr float kPi = 3.1415927f;
+
+bool nothingToDraw(juce::Graphics& g, const juce::Path& path)
+{
+    return path.isEmpty() || g.getClipBounds().isEmpty();
+}
+
+juce::PathStrokeType plateStroke(float width, bool flatEnds)
+{
+    return juce::PathStrokeType(width, juce::PathStrokeType::curved,
+                                flatEnds ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded);
+}
+
+juce::FillType tileFill(const Pattern& pattern, float opacity)
+{
+    juce::FillType fill(pattern.image, pattern.transform);
+    fill.colour = fill.colour.withAlpha(opacityByte(opacity));
+    return fill;
+}
+
+// The three brick-course tiles share this motif.
+MotifPainter bricks(juce::Colour colour, float alpha)
+{
+    return [colour, alpha](juce::Graphics& g) {
+        patStroke(g, "M0 .5h16M0 5.5h16M4 .5v5M12 5.5v5", colour, 0.55f, alpha);
+    };
+}
+
+MotifPainter staggeredDashes(float width, float alpha)
+{
+    return [width, alpha](juce::Graphics& g) { patStroke(g, "M1 2h5M8 6h5", juce::Colour(0xff557a82), width, alpha); };
+}
+
+MotifPainter twoDots(juce::Rectangle<float> a, juce::Rectangle<float> b, juce::Colour colour)
+{
+    return [a, b, colour](juce::Graphics& g) {
+        g.setColour(colour);
+        g.fillEllipse(a);
+        g.fillEllipse(b);
+    };
+}
+} // namespace
+
+juce::Colour withAlphaTimes(juce::Colour colour, float alpha)
+{
+    const float scaled = std::round(static_cast<float>(colour.getAlpha()) * alpha);
+    const float limited = juce::jlimit(0.0f, 255.0f, scaled);
+    return colour.withAlpha(static_cast<juce::uint8>(limited));
+}
+
+juce::uint8 opacityByte(float opacity)
+{
+    if (!(opacity > 0.0f))
+        return 0;
+    if (opacity >= 1.0f)
+        return 255;
+    return static_cast<juce::uint8>(std::lround(opacity * 255.0f));
+}
+
+Pattern makePattern(int widthUnits, int heightUnits, juce::Colour ground, const MotifPainter& paintMotif,
+                    float rotationDegrees)
+{
+    Pattern pattern;
+    pattern.image = juce::Image(juce::Image::ARGB, widthUnits * kPixelsPerUnit, heightUnits * kPixelsPerUnit, true);
+    {
+        juce::Graphics g(pattern.image);
+        g.addTransform(juce::AffineTransform::scale(static_cast<float>(kPixelsPerUnit)));
+        g.setColour(ground);
+        g.fillRect(juce::Rectangle<float>(0.0f, 0.0f, static_cast<float>(widthUnits), static_cast<float>(heightUnits)));
+        paintMotif(g);
+    }
+    const float a = rotationDegrees * kPi / 180.0f;
+    const float c = 0.25f * std::cos(a);
+    const float s = 0.25f * std::sin(a);
+    pattern.transform = juce::AffineTransform(c, -s, 0.0f, s, c, 0.0f);
+    return pattern;
+}
+
+Patterns::Patterns()
+{
+    air = makePattern(14, 8, juce::Colour(0xffcbd9d2), staggeredDashes(0.6f, 0.75f), 0.0f);
+    airSac = makePattern(14, 8, juce::Colour(0xffd6e0d6), staggeredDashes(0.5f, 0.55f), 0.0f);
+    bone = makePattern(16, 10, juce::Colour(0xffeadbb0), bricks(ink::ink, 0.55f), 0.0f);
+    beak = makePattern(16, 10, juce::Colour(0xffd9b46a), bricks(ink::ink, 0.5f), 0.0f);
+    muscle = makePattern(12, 7, juce::Colour(0xffc4705a), [](juce::Graphics& g) {
+        patStroke(g, "M0 3.5q3 -3 6 0t6 0", juce::Colour(0xff55200f), 0.7f, 0.75f);
+    }, 0.0f);
+    lung = makePattern(12, 12, juce::Colour(0xffdcab9b), [](juce::Graphics& g) {
+        g.setColour(juce::Colour(0xff6b3327));
+        g.drawEllipse(1.1f, 1.1f, 3.8f, 3.8f, 0.5f);
+        g.drawEllipse(7.1f, 7.1f, 3.8f, 3.8f, 0.5f);
+    }, 0.0f);
+    skin = makePattern(9, 9, juce::Colour(0xffe7d4a4),
+                       twoDots({ 1.25f, 1.25f, 1.5f, 1.5f }, { 5.75f, 5.75f, 1.5f, 1.5f }, juce::Colour(0xff7a5a2c)),
+                       0.0f);
+    lips = makePattern(5, 5, juce::Colour(0xffd98c82), [](juce::Graphics& g) {
+        patStroke(g, "M0 5L5 0", juce::Colour(0xff7a2f2a), 0.6f, 1.0f);
+    }, 0.0f);
+    hill1 = makePattern(10, 10, juce::Colour(0xffd9b160),
+                        twoDots({ 1.2f, 2.2f, 1.6f, 1.6f }, { 6.2f, 7.2f, 1.6f, 1.6f }, juce::Colour(0xff6b4a1c)),
+                        0.0f);
+    hill2 = makePattern(14, 6, juce::Colour(0xff9aab86), [](juce::Graphics& g) {
+        patStroke(g, "M0 3q3.5 -3 7 0t7 0", juce::Colour(0xff3c4a2c), 0.6f, 1.0f);
+    }, 0.0f);
+    hill3 = makePattern(16, 10, juce::Colour(0xff86a0ad), bricks(juce::Colour(0xff243a45), 1.0f), 0.0f);
+    hill4 = makePattern(6, 6, juce::Colour(0xffcf9584), [](juce::Graphics& g) {
+        patStroke(g, "M0 .5h6", juce::Colour(0xff6b2f24), 0.7f, 1.0f);
+    }, -35.0f);
+}
+
+void patStroke(juce::Graphics& g, const char* svgPath, juce::Colour colour, float width, float alpha)
+{
+    g.setColour(withAlphaTimes(colour, alpha));
+    const juce::Path path = juce::Drawable::parseSVGPath(svgPath);
+    g.strokePath(path, juce::PathStrokeType(width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
+
+void stroke(juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour, float alpha, bool flatEnds)
+{
+    if (nothingToDraw(g, path))
+        return;
+    g.setColour(withAlphaTimes(colour, alpha));
+    g.strokePath(path, plateStroke(width, flatEnds));
+}
+
+void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float opacity)
+{
+    if (nothingToDraw(g, path))
+        return;
+    g.setFillType(tileFill(pattern, opacity));
+    g.fillPath(path);
+}
+
+void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float width, float opacity,
+               bool flatEnds)
+{
+    if (nothingToDraw(g, path))
+        return;
+    g.setFillType(tileFill(pattern, opacity));
+    g.strokePath(path, plateStroke(width, flatEnds));
+}
+
+juce::Path poly(const std::vector<V>& points, bool close)
+{
+    juce::Path path;
+    if (points.empty())
+        return path;
+    path.startNewSubPath(static_cast<float>(points.front().x), static_cast<float>(points.front().y));
+    for (size_t i = 1; i < points.size(); ++i)
+        path.lineTo(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
+    if (close)
+        path.closeSubPath();
+    return path;
+}
+
+juce::Path dashed(const juce::Path& path, float dash, float gap, float phase)
+{
+    juce::Path out;
+    const float period = dash + gap;
+    if (!(period > 0.0f) || !(dash > 0.0f))
+        return out; // no dash to lay, and a zero period would never advance
+
+    float covered = 0.0f;
+    for (juce::PathFlatteningIterator it(path, juce::AffineTransform(), 0.3f); it.next();)
+    {
+        const float dx = it.x2 - it.x1;
+        const float dy = it.y2 - it.y1;
+        const float length = std::hypot(dx, dy);
+        for (float t = 0.0f; t < length;)
+        {
+            float o = std::fmod(covered + t + phase, period);
+            if (o < 0.0f)
+                o += period;
+            const float m = std::min(o < dash ? dash - o : period - o, length - t);
+            if (o < dash && m > 0.0f)
+            {
+                out.startNewSubPath(it.x1 + dx * (t / length), it.y1 + dy * (t / length));
+                out.lineTo(it.x1 + dx * ((t + m) / length), it.y1 + dy * ((t + m) / length));
+            }
+            t += std::max(m, 0.001f);
+        }
+        covered += length;
+    }
+    return out;
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,202 @@
+// The page's paint: the cached background under the clip, the figures whose
+// regions the clip meets, Fig. 3, Fig. 4, the panel and the status line.
+
+#include "PlateCurves.h"
+#include "PlateState.h"
+
+#include <cmath>
+
+namespace orvane::ui
+{
+namespace
+{
+juce::Path openPolyline(const std::vector<V>& points)
+{
+    juce::Path path;
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        const auto x = static_cast<float>(points[i].x);
+        const auto y = static_cast<float>(points[i].y);
+        if (i == 0)
+            path.startNewSubPath(x, y);
+        else
+            path.lineTo(x, y);
+    }
+    return path;
+}
+
+std::vector<V> movedDown(const std::vector<V>& points, double offset)
+{
+    std::vector<V> out;
+    out.reserve(points.size() + 2);
+    for (const V& p : points)
+        out.push_back({ p.x, p.y + offset });
+    out.push_back({ 508.0, 224.0 });
+    out.push_back({ 46.0, 224.0 });
+    return out;
+}
+
+float pixelScaleOf(const juce::Graphics& g)
+{
+    return std::max(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+}
+
+// Opening a context on a fresh image leaves its pixels undefined, and at most
+// scales the last row is only partly covered by the paper: clear it first.
+juce::Image newBackgroundImage(float scale)
+{
+    const int width = juce::roundToInt(1600.0f * scale);
+    const int height = juce::roundToInt(kPageHeightExact * scale);
+    return juce::Image(juce::Image::ARGB, width, height, true);
+}
+} // namespace
+
+void PlatePage::Impl::paintPage(juce::Graphics& g)
+{
+    const float scale = pixelScaleOf(g);
+    if (!background.isValid() || std::abs(scale - backgroundScale) > 0.001f)
+    {
+        background = newBackgroundImage(scale);
+        juce::Graphics bg(background);
+        bg.addTransform(juce::AffineTransform::scale(scale));
+        paintBackground(bg);
+        backgroundScale = scale;
+    }
+
+    const juce::Rectangle<int> clip = g.getClipBounds().getIntersection({ 0, 0, kPageWidth, kPageHeight });
+    if (!clip.isEmpty())
+    {
+        const float s = backgroundScale;
+        const int left = std::max(0, static_cast<int>(std::floor(static_cast<float>(clip.getX()) * s)));
+        const int top = std::max(0, static_cast<int>(std::floor(static_cast<float>(clip.getY()) * s)));
+        const int right = std::min(background.getWidth(), static_cast<int>(std::ceil(static_cast<float>(clip.getRight()) * s)));
+        const int bottom = std::min(background.getHeight(), static_cast<int>(std::ceil(static_cast<float>(clip.getBottom()) * s)));
+        if (right > left && bottom > top)
+        {
+            juce::Graphics::ScopedSaveState saved(g);
+            g.addTransform(juce::AffineTransform::translation(static_cast<float>(left), static_cast<float>(top))
+                               .scaled(1.0f / s));
+            g.drawImageAt(background.getClippedImage({ left, top, right - left, bottom - top }), 0, 0);
+        }
+    }
+
+    const juce::Rectangle<float> clipArea = clip.toFloat();
+    if (clipArea.intersects(kFig1Region))
+        paintFig1(g);
+    if (clipArea.intersects(kFig2Region))
+        paintFig2(g);
+    if (clipArea.intersects(kFig3Region))
+        paintFig3(g);
+    if (clipArea.intersects(kFig4Region))
+        paintFig4(g);
+    if (clipArea.intersects(kPanelRegion))
+        paintPanel(g);
+    if (clipArea.intersects(kStatusRegion))
+        paintStatus(g);
+}
+
+// Figures 1 and 2 draw the bird and its vocal organ; they are laid over the
+// frames the background already holds.
+void PlatePage::Impl::paintFig1(juce::Graphics&)
+{
+}
+
+void PlatePage::Impl::paintFig2(juce::Graphics&)
+{
+}
+
+void PlatePage::Impl::paintFig3(juce::Graphics& g) const
+{
+    juce::Graphics::ScopedSaveState saved(g);
+    g.addTransform(juce::AffineTransform::translation(1030.0f, 446.0f));
+
+    const auto shown = fenwip::model::anatomy::sanitised(current);
+    const ResponseCurves curves =
+        responseCurves(shown, ringHz, { minVolume, maxVolume, restVolume, tracheaCornerHz });
+    const bool finch = isFinch(shown);
+    {
+        juce::Graphics::ScopedSaveState clipped(g);
+        g.reduceClipRegion(46, 26, 462, 168);
+        const Pattern* strata[4] = { &patterns.hill1, &patterns.hill2, &patterns.hill3, &patterns.hill4 };
+        const double offsets[4] = { 0.0, 15.0, 34.0, 58.0 };
+        for (int k = 0; k < 4; ++k)
+        {
+            const juce::Path stratum = poly(movedDown(curves.current, offsets[k]));
+            fillPat(g, stratum, *strata[k], 1.0f);
+            stroke(g, stratum, 0.6f, ink::ink);
+        }
+        if (!finch)
+            stroke(g, dashed(openPolyline(curves.finch), 6.0f, 4.0f, 0.0f), 1.0f, ink::red, 0.85f);
+        stroke(g, openPolyline(curves.current), 2.0f, ink::ink);
+    }
+
+    if (singEnv > 0.05)
+    {
+        for (const auto& marker : curves.harmonics)
+        {
+            const auto x = static_cast<float>(marker.at.x);
+            const auto y = static_cast<float>(marker.at.y);
+            juce::Path stem;
+            stem.startNewSubPath(x, 194.0f);
+            stem.lineTo(x, y);
+            stroke(g, stem, 1.0f, ink::ink, marker.alpha);
+            const juce::Rectangle<float> disc(x - 3.6f, y - 3.6f, 7.2f, 7.2f);
+            g.setColour(withAlphaTimes(ink::paperHi, marker.alpha));
+            g.fillEllipse(disc);
+            juce::Path outline;
+            outline.addEllipse(disc);
+            stroke(g, outline, 1.4f, ink::ink, marker.alpha);
+            text(g, marker.name, x, std::max(y - 8.0f, 38.0f), Type::Scale, Anchor::Centre,
+                 withAlphaTimes(ink::soft, marker.alpha));
+        }
+    }
+
+    text(g, finch ? "the hill follows the note" : "dashed: the finch as recorded, same note", 518.0f, 20.0f,
+         Type::Small, Anchor::Right);
+}
+
+void PlatePage::Impl::paintFig4(juce::Graphics& g) const
+{
+    juce::Graphics::ScopedSaveState saved(g);
+    g.addTransform(juce::AffineTransform::translation(44.0f, 862.0f));
+    g.reduceClipRegion(34, 0, 932, 84);
+    stroke(g, penTrace(processor.plateFeed()), 1.5f, ink::ink);
+}
+
+void PlatePage::Impl::paintPanel(juce::Graphics& g) const
+{
+    const double tuning = fenwip::model::anatomy::sanitised(current).tuning;
+    text(g, tuningReadout(tuning), 1540.0f, 814.0f, Type::Note, Anchor::Right);
+
+    const auto x = static_cast<float>(1046.0 + 494.0 * tuning);
+    juce::Path pointer;
+    pointer.addTriangle(x, 832.0f, x - 6.0f, 822.0f, x + 6.0f, 822.0f);
+    g.setColour(ink::sienna);
+    g.fillPath(pointer);
+    stroke(g, pointer, 1.0f, ink::ink);
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const Button& b = buttons[i];
+        const bool lit = b.on && b.on();
+        if (lit)
+            g.setColour(ink::ink);
+        else if (static_cast<int>(i) == hoverButton)
+            g.setColour(ink::ochre.withAlpha(static_cast<juce::uint8>(0x59)));
+        else
+            g.setColour(ink::paperHi.withAlpha(static_cast<juce::uint8>(0x8c)));
+        g.fillRect(b.rect);
+        g.setColour(ink::ink);
+        g.drawRect(b.rect, 1.0f);
+        text(g, b.label, b.rect.getCentreX(), b.rect.getCentreY() + 3.8f, Type::Button, Anchor::Centre,
+             lit ? ink::paperHi : ink::ink);
+    }
+}
+
+void PlatePage::Impl::paintStatus(juce::Graphics& g) const
+{
+    text(g, statusText(), 527.0f, 1033.6666f, Type::Note, Anchor::Centre);
+    text(g, kKeysLine, 1556.0f, 1033.6666f, Type::Small, Anchor::Right);
+}
+
+} // namespace orvane::ui

@@ -1,0 +1,149 @@
+#pragma once
+
+// The plate page's state: drawing resources, the anatomy on show, the
+// animation values, the handles and buttons. Every plate unit reads and
+// writes these fields by name. Message thread only.
+
+#include "Ink.h"
+#include "PlateHost.h"
+#include "PlatePage.h"
+#include "Typography.h"
+
+#include "model/anatomy/Params.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace orvane::ui
+{
+
+// Figure regions in page units; also the frames the figures draw in.
+inline const juce::Rectangle<float> kFig1Region { 44.0f, 134.0f, 966.0f, 716.0f };
+inline const juce::Rectangle<float> kFig2Region { 1030.0f, 134.0f, 526.0f, 300.0f };
+inline const juce::Rectangle<float> kFig3Region { 1030.0f, 446.0f, 526.0f, 222.0f };
+inline const juce::Rectangle<float> kFig4Region { 44.0f, 862.0f, 966.0f, 84.0f };
+inline const juce::Rectangle<float> kPanelRegion { 1030.0f, 680.0f, 526.0f, 332.0f };
+inline const juce::Rectangle<float> kStatusRegion { 40.0f, 1017.0f, 1520.0f, 26.0f };
+
+inline const juce::String kDefaultStatus =
+    "Play, and the parts move as a bird's do: the pitch tightens the orvane, opens the beak and tunes the "
+    "throat; the loudness works the air sacs. The ringed points may be dragged.";
+inline const juce::String kKeysLine = juce::String::fromUTF8(
+    "Keys: your MIDI keyboard, the keys above, or the computer's A W S E D F\xe2\x80\xa6");
+
+// The finch as recorded: every anat parameter at its default.
+fenwip::model::anatomy::Params finchParams();
+bool isFinch(const fenwip::model::anatomy::Params& p);
+
+struct FeedReading
+{
+    float hz = 0.0f;
+    float amp = 0.0f;
+};
+
+struct PlatePage::Impl
+{
+    // A ringed point on the drawing (the drag behaviour arrives with the handles).
+    struct Handle
+    {
+        juce::String help;
+    };
+
+    struct Drag
+    {
+        int handle = -1;
+    };
+
+    struct Button
+    {
+        juce::Rectangle<float> rect;
+        juce::String label;
+        juce::String tip;
+        std::function<void()> action;
+        std::function<bool()> on; // lit when present and true
+    };
+
+    struct Morph
+    {
+    };
+
+    Impl(PlatePage& owner, PlateHost& host);
+
+    // Drawing, all in page units (PagePaint.cpp, PlateBackground.cpp).
+    void paintBackground(juce::Graphics& g) const;
+    void paintFig1(juce::Graphics& g);
+    void paintFig2(juce::Graphics& g);
+    void paintFig3(juce::Graphics& g) const;
+    void paintFig4(juce::Graphics& g) const;
+    void paintPanel(juce::Graphics& g) const;
+    void paintStatus(juce::Graphics& g) const;
+    void paintPage(juce::Graphics& g);
+
+    // The held handle's help, else the hovered one's, else status, else the default.
+    juce::String statusText() const;
+
+    // The newest feed entry when the count moved since the last call (and is
+    // not 0); remembers the count it consumed.
+    std::optional<FeedReading> takeNewFeedEntry();
+
+    PlatePage& page;
+    PlateHost& processor;
+    Patterns patterns;
+    juce::Image background;
+    float backgroundScale = 0.0f;
+    fenwip::model::anatomy::Params current;
+    double minVolume = 1.6483768969320495e-7;
+    double maxVolume = 6.445965233527704e-7;
+    double restVolume = 3.573470400942573e-7;
+    double tracheaCornerHz = 12101.306281823734;
+    bool anatomyOn = true;
+    double lastVoicedHz = 3685.0;
+    double ampSmooth = 0.0;
+    double shownGape = 0.04;
+    double pouchLogVolume = -15.442395427002326; // ln(0.55 x restVolume)
+    double tension = 0.15;
+    double highSide = 0.5;
+    double airFill = 1.0;
+    double airFlowPhase = 0.0;
+    double singEnv = 0.0;
+    double loudness = 0.0;
+    double ringHz = 3685.0;
+    double clock = 0.0;
+    double flutterPhase = 0.0, tremorPhase = 0.0, breathPhase = 0.0;
+    double silence = 9.0;
+    double gasp = 0.0;
+    double headTilt = 0.0;
+    double recentSong = 0.0;
+    double blinkLeft = 0.0;
+    double nextBlink = 2.5;
+    double wobble = 0.0;
+    std::uint32_t feedSeen = 0;
+    double feedAge = 0.0;
+    float feedHz = 0.0f, feedAmp = 0.0f;
+    double fitScale = 0.95, fitX = 560.0, fitY = 190.0;
+    double fitScaleTarget = 0.95, fitXTarget = 560.0, fitYTarget = 190.0;
+    double finchFit = 0.95;
+    double fitKey[5] = {};
+    double drawAngle = 0.0;
+    V drawPivot;
+    std::vector<Handle> handles;
+    int hoverHandle = -1;
+    std::optional<Drag> drag;
+    bool sliderDrag = false;
+    juce::String status;
+    std::optional<Morph> morph;
+    double singLeft = 0.0;
+    std::vector<Button> buttons;
+    int hoverButton = -1;
+    double lastTick = 0.0;
+    TextCache textCache;
+    double lastVoicedAt = -10.0;
+    juce::String stateKey;
+    int ticks = 0;
+};
+
+} // namespace orvane::ui

@@ -1,0 +1,27 @@
+#pragma once
+
+// Still pictures of the plate, rendered off screen: for tests, for the
+// README's demo and for looking at a change without a host.
+
+#include "PlatePage.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orvane::ui
+{
+
+// The page alone at a display scale, drawn in full.
+juce::Image renderPage(PlatePage& page, float scale);
+// The page drawn with the clip reduced to a rectangle in page units.
+juce::Image renderPagePart(PlatePage& page, float scale, juce::Rectangle<int> clip);
+// A whole component (the editor) at its own size times scale.
+juce::Image renderComponent(juce::Component& component, float scale);
+
+// Poses the page as a tick would while the newest feed entry sings: the
+// throat rings at its note and the envelope is open. False when the feed
+// holds no voiced entry.
+bool poseSingingFromFeed(PlatePage& page);
+
+bool writePng(const juce::Image& image, const juce::File& file);
+
+} // namespace orvane::ui

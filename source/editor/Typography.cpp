@@ -1,0 +1,115 @@
+#include "Typography.h"
+
+#include "Ink.h"
+#include "OrvaneFonts.h"
+
+#include <array>
+
+namespace orvane::ui
+{
+
+TextCache* gTextCache = nullptr;
+
+TypeSpec typeSpec(Type type)
+{
+    switch (type)
+    {
+        case Type::Title: return { Face::Didot, 50.0f, 26.0f, false };
+        case Type::Subtitle: return { Face::BaskervilleItalic, 16.5f, 0.0f, false };
+        case Type::Heading: return { Face::Copperplate, 12.5f, 3.0f, true };
+        case Type::Caption: return { Face::BaskervilleItalic, 13.5f, 0.0f, false };
+        case Type::CaptionMark: return { Face::BaskervilleSemiBold, 13.5f, 0.0f, false };
+        case Type::Label: return { Face::BaskervilleSemiBold, 11.0f, 1.6f, true };
+        case Type::Note: return { Face::BaskervilleItalic, 12.5f, 0.0f, false };
+        case Type::Small: return { Face::BaskervilleItalic, 11.0f, 0.0f, false };
+        case Type::Scale: return { Face::BaskervilleRegular, 10.0f, 0.0f, false };
+        case Type::Button: return { Face::Copperplate, 10.5f, 1.4f, true };
+        case Type::Roman: return { Face::BaskervilleRegular, 16.5f, 1.0f, false };
+    }
+    return { Face::BaskervilleRegular, 10.0f, 0.0f, false };
+}
+
+juce::Typeface::Ptr plateTypeface(Face face)
+{
+    // Loaded once per process on first use, on the message thread.
+    static const std::array<juce::Typeface::Ptr, 5> faces = [] {
+        auto load = [](const char* data, int size) {
+            return juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
+        };
+        return std::array<juce::Typeface::Ptr, 5> {
+            load(OrvaneFonts::OldStandardRegular_ttf, OrvaneFonts::OldStandardRegular_ttfSize),
+            load(OrvaneFonts::LinLibertine_R_otf, OrvaneFonts::LinLibertine_R_otfSize),
+            load(OrvaneFonts::LinLibertine_RI_otf, OrvaneFonts::LinLibertine_RI_otfSize),
+            load(OrvaneFonts::LinLibertine_RZ_otf, OrvaneFonts::LinLibertine_RZ_otfSize),
+            load(OrvaneFonts::LinLibertine_DR_otf, OrvaneFonts::LinLibertine_DR_otfSize),
+        };
+    }();
+    return faces[static_cast<size_t>(face)];
+}
+
+juce::Font typeFont(Type type)
+{
+    const TypeSpec spec = typeSpec(type);
+    juce::Font font(plateTypeface(spec.face));
+    font.setHeight(spec.height);
+    font.setExtraKerningFactor(spec.tracking / spec.height);
+    return font;
+}
+
+juce::Colour defaultColour(Type type)
+{
+    switch (type)
+    {
+        case Type::Subtitle:
+        case Type::Note:
+        case Type::Small:
+        case Type::Scale:
+        case Type::Roman: return ink::soft;
+        case Type::Title:
+        case Type::Heading:
+        case Type::Caption:
+        case Type::CaptionMark:
+        case Type::Label:
+        case Type::Button: return ink::ink;
+    }
+    return ink::ink;
+}
+
+LaidOut layoutNow(const juce::String& s, Type type)
+{
+    LaidOut out;
+    const juce::String shown = typeSpec(type).capitals ? s.toUpperCase() : s;
+    out.glyphs.addCurtailedLineOfText(typeFont(type), shown, 0.0f, 0.0f, 1.0e10f, false);
+    out.width = out.glyphs.getBoundingBox(0, -1, true).getWidth();
+    return out;
+}
+
+const LaidOut& layout(const juce::String& s, Type type, LaidOut& scratch)
+{
+    if (gTextCache == nullptr)
+    {
+        scratch = layoutNow(s, type);
+        return scratch;
+    }
+    const auto key = std::make_pair(s, static_cast<int>(type));
+    if (auto hit = gTextCache->find(key); hit != gTextCache->end())
+        return hit->second;
+    if (gTextCache->size() > kTextCacheLimit)
+        gTextCache->clear();
+    return gTextCache->emplace(key, layoutNow(s, type)).first->second;
+}
+
+float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type, Anchor anchor,
+           std::optional<juce::Colour> colour)
+{
+    if (s.isEmpty())
+        return 0.0f;
+    LaidOut scratch;
+    const LaidOut& laid = layout(s, type, scratch);
+    const float offset = anchor == Anchor::Left ? 0.0f : anchor == Anchor::Right ? -laid.width : -0.5f * laid.width;
+    g.setColour(colour.value_or(defaultColour(type)));
+    laid.glyphs.draw(g, juce::AffineTransform::translation(x + offset, y));
+    return laid.width;
+}
+
+} // namespace orvane::ui
