@@ -10,3 +10,9 @@ fenwip_component(voice
   model/UpperVocalTract.cpp
 )
 target_link_libraries(fenwip_voice PUBLIC fenwip_bank)
+
+# Voice model and physiology mode (voice-b's block; keep it last).
+target_sources(fenwip_voice PRIVATE
+  model/BirdVoice.cpp
+  control/PhysiologyCalibration.cpp
+  control/AnatomicalMidiState.cpp)

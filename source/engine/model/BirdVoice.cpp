@@ -1,0 +1,347 @@
+#include "model/BirdVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenwip
+{
+namespace
+{
+constexpr double kSmoothingSeconds = 0.02;
+constexpr double kBodySmoothingSeconds = 0.05;
+constexpr double kDefaultGamma = 24000.0;
+constexpr double kOutputCornerHz = 20.0;
+
+double clampD(double v, double lo, double hi) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+float clampF(float v, float lo, float hi) noexcept
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// Breath time in seconds from milliseconds: at least 1 ms, at most maxMs.
+double breathSeconds(double ms, double maxMs) noexcept
+{
+    return ms < 1.0 ? 0.001 : std::min(ms, maxMs) / 1000.0;
+}
+
+double decayCoefficient(double dt, double tau) noexcept
+{
+    return tau > 0.0 && dt > 0.0 ? std::exp(-dt / tau) : 0.0;
+}
+} // namespace
+
+// Start value and slope of one control across a chunk, in single precision:
+// v(i) = from + (to - from) (fracStart + span i / count).
+struct BirdVoice::Ramp
+{
+    float from, delta;
+    float at(float t) const noexcept { return from + delta * t; }
+};
+
+void BirdVoice::prepare(const ProcessSpec& processSpec)
+{
+    spec = processSpec;
+    if (!(spec.sampleRate > 0.0) || !std::isfinite(spec.sampleRate))
+        spec.sampleRate = 48000.0;
+    if (spec.maximumBlock < 1)
+        spec.maximumBlock = 512;
+    hostRate = spec.sampleRate;
+    oversampling.prepare(hostRate, spec.maximumBlock, spec.oversampling);
+    internalRateHz = oversampling.internalRate();
+
+    source.prepare(internalRateHz);
+    trachea.prepare(internalRateHz);
+    tract.prepare(internalRateHz);
+    outputBlocker.prepare(kOutputCornerHz, internalRateHz);
+    envelopeDt = 1.0 / internalRateHz;
+    envelope = 0.0;
+    aspiration.prepare(internalRateHz);
+    for (int i = 0; i < kNumSmoothed; ++i)
+        smoothers[(size_t) i].prepare(internalRateHz, i == kBodyScale ? kBodySmoothingSeconds : kSmoothingSeconds);
+    outputGain.prepare(hostRate, kSmoothingSeconds);
+    substepGamma = -1.0;
+    prepared = true;
+    reset(settings.seed);
+}
+
+double BirdVoice::blockValue(int which) const noexcept
+{
+    switch (which)
+    {
+        case kTracheaLength: return settings.tracheaLengthMm;
+        case kTracheaReflection: return settings.tracheaReflection;
+        case kTracheaLoss: return settings.tracheaLoss;
+        case kTracheaInputGain: return settings.tracheaInputGain;
+        case kOecDamping: return settings.oecDamping;
+        case kBeakDamping: return settings.beakDamping;
+        case kRadiation: return settings.radiation;
+        case kAspiration: return settings.aspiration;
+        case kCoupling: return settings.coupling;
+        case kBodyScale: return settings.bodyScale;
+        default: return settings.gamma;
+    }
+}
+
+void BirdVoice::applySettings(const VoiceSettings& newSettings) noexcept
+{
+    settings = finiteSettings(newSettings, settings);
+    outputGain.setTarget(settings.outputGainDb);
+    for (int i = 0; i < kNumSmoothed; ++i)
+        smoothers[(size_t) i].setTarget(blockValue(i));
+    setEnvelopeTimes(settings.attackMs, settings.releaseMs);
+}
+
+void BirdVoice::setEnvelopeTimes(double attackMs, double releaseMs) noexcept
+{
+    const double attack = breathSeconds(attackMs, 100.0);
+    const double release = breathSeconds(releaseMs, 200.0);
+    if (attack != attackSec || attackCoeff == 0.0)
+        attackCoeff = decayCoefficient(envelopeDt, attack);
+    if (release != releaseSec || releaseCoeff == 0.0)
+        releaseCoeff = decayCoefficient(envelopeDt, release);
+    attackSec = attack;
+    releaseSec = release;
+}
+
+void BirdVoice::jumpSmoothers() noexcept
+{
+    for (int i = 0; i < kNumSmoothed; ++i)
+        smoothers[(size_t) i].jump(blockValue(i));
+    outputGain.jump(settings.outputGainDb);
+}
+
+void BirdVoice::jumpOutputGain(float db) noexcept
+{
+    outputGain.jump(db);
+}
+
+void BirdVoice::reset(std::uint64_t seed) noexcept
+{
+    settings.seed = seed;
+    const double bandwidth = std::max(1.0, settings.noiseBandwidthHz);
+    source.noiseLeft.setBandwidth(bandwidth);
+    source.noiseRight.setBandwidth(bandwidth);
+    source.resetNoise(seed);
+    // Zero breath, left gate open and right gate closed.
+    source.restAt(-0.1, 0.3, -0.7, 0.3);
+    aspiration.reseed(seed);
+    setEnvelopeTimes(settings.attackMs, settings.releaseMs);
+    envelope = 0.0;
+    jumpSmoothers();
+    internalCount = 0;
+    primeFilters();
+    oversampling.reset();
+    // Ready means prepared: rendering an unprepared voice would divide by a
+    // zero rate and write past empty buffers.
+    ready = prepared;
+}
+
+void BirdVoice::primeLabial(const ControlFrame& frame) noexcept
+{
+    frameFrom = finiteFrame(frame, frameFrom);
+    safeFrame = frameFrom;
+    // Each side rests at its own activation at zero breath, gate included, so
+    // the first samples start from where the lips would settle.
+    const double alphaL = model::BilateralSource::restAlpha(frameFrom.alphaOffsetL, frameFrom.gateL);
+    const double alphaR = model::BilateralSource::restAlpha(frameFrom.alphaOffsetR, frameFrom.gateR);
+    source.restAt(alphaL, clampD(frameFrom.betaL, -0.3, 1.2), alphaR, clampD(frameFrom.betaR, -0.3, 1.2));
+    envelope = 0.0;
+    for (int i : {kTracheaLength, kTracheaReflection, kTracheaLoss, kTracheaInputGain, kOecDamping, kBeakDamping,
+                  kRadiation})
+        smoothers[(size_t) i].jump(blockValue(i));
+    primeFilters();
+}
+
+void BirdVoice::primeFilters() noexcept
+{
+    deriveContinuous();
+    derivePeriodic();
+    trachea.prime();
+    tract.prime(frameFrom.oecFreqHz, oecDamping, frameFrom.beakGape, beakDamping, bodyScale);
+    outputBlocker.x1 = 0.0;
+    outputBlocker.y1 = 0.0;
+}
+
+void BirdVoice::recoverFromFault() noexcept
+{
+    ++recoveries;
+    frameFrom = safeFrame;
+    jumpSmoothers();
+    aspiration.s1 = aspiration.s2 = 0.0;
+    source.noiseLeft.state = source.noiseRight.state = 0.0;
+    primeLabial(frameFrom);
+    oversampling.reset();
+}
+
+void BirdVoice::deriveContinuous() noexcept
+{
+    bodyScale = clampD(smoothers[kBodyScale].current, 0.25, 4.0);
+    const double gamma = smoothers[kGamma].current;
+    gammaEff = (gamma > 0.0 ? gamma : kDefaultGamma) / bodyScale;
+    if (gammaEff != substepGamma)
+    {
+        substepGamma = gammaEff;
+        substeps = model::LabialOscillator::substepsFor(gammaEff, source.dt);
+    }
+    trachea.derive(smoothers[kTracheaLength].current, bodyScale, smoothers[kTracheaReflection].current,
+                   smoothers[kTracheaLoss].current, smoothers[kTracheaInputGain].current);
+    oecDamping = smoothers[kOecDamping].current;
+    beakDamping = smoothers[kBeakDamping].current;
+    radiation = smoothers[kRadiation].current;
+    aspirationLevel = smoothers[kAspiration].current;
+    coupling = smoothers[kCoupling].current;
+}
+
+void BirdVoice::derivePeriodic() noexcept
+{
+    const double bandwidth = std::max(1.0, settings.noiseBandwidthHz / bodyScale);
+    source.noiseLeft.setBandwidth(bandwidth);
+    source.noiseRight.setBandwidth(bandwidth);
+    aspiration.setCentre(std::min(aspiration.maxCentreHz(), model::AspirationNoise::kMaxCentreHz / bodyScale));
+    // A larger bird breathes more slowly.
+    const double root = std::sqrt(bodyScale);
+    setEnvelopeTimes(root * settings.attackMs, root * settings.releaseMs);
+}
+
+void BirdVoice::tickDerived() noexcept
+{
+    for (auto& s : smoothers)
+        s.tick();
+    deriveContinuous();
+    if (internalCount % kPeriodicInterval == 0)
+        derivePeriodic();
+}
+
+void BirdVoice::sanitiseControls() noexcept
+{
+    frameFrom = finiteFrame(frameFrom, safeFrame);
+    frameTo = finiteFrame(frameTo, frameFrom);
+    safeFrame = frameTo;
+    if (!std::isfinite(outGainDbFrom))
+        outGainDbFrom = safeGainDb;
+    if (!std::isfinite(outGainDbTo))
+        outGainDbTo = outGainDbFrom;
+    safeGainDb = outGainDbTo;
+}
+
+void BirdVoice::render(int n, float* out) noexcept
+{
+    if (out == nullptr || n <= 0)
+        return;
+    if (!ready)
+    {
+        std::fill(out, out + n, 0.0f);
+        return;
+    }
+    sanitiseControls();
+    const int chunkLimit = oversampling.maxBlock();
+    const int f = oversampling.factor();
+    for (int k = 0; k < n;)
+    {
+        const int m = std::min(chunkLimit, n - k);
+        const float fracStart = (float) k / (float) n;
+        const float fracEnd = (float) (k + m) / (float) n;
+        bool finite = processLabial(f * m, fracStart, fracEnd);
+        oversampling.decimate(f * m, out + k);
+        finite = applyOutputGain(out + k, m, fracStart, fracEnd) && finite;
+        if (!finite)
+            recoverFromFault();
+        k += m;
+    }
+}
+
+bool BirdVoice::applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept
+{
+    bool finite = true;
+    const float span = fracEnd - fracStart;
+    const float delta = outGainDbTo - outGainDbFrom;
+    for (int j = 0; j < m; ++j)
+    {
+        outputGain.setTarget(outGainDbFrom + delta * (fracStart + span * (float) j / (float) std::max(1, m)));
+        const float db = outputGain.tick();
+        if (db != outputGainDbApplied)
+        {
+            outputGainDbApplied = db;
+            outputGainLinear = std::pow(10.0f, db / 20.0f);
+        }
+        const float y = out[j] * outputGainLinear;
+        if (!std::isfinite(y))
+        {
+            out[j] = 0.0f;
+            finite = false;
+        }
+        else
+        {
+            out[j] = y;
+        }
+    }
+    return finite;
+}
+
+bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcept
+{
+    float* buffer = oversampling.internalBuffer();
+    const float span = fracEnd - fracStart;
+    const float denominator = (float) std::max(1, count);
+    const ControlFrame& a = frameFrom;
+    const ControlFrame& b = frameTo;
+    auto ramp = [](float from, float to) { return Ramp {from, to - from}; };
+    const Ramp pressure = ramp(a.pressure, b.pressure), betaL = ramp(a.betaL, b.betaL),
+               betaR = ramp(a.betaR, b.betaR), gateL = ramp(a.gateL, b.gateL), gateR = ramp(a.gateR, b.gateR),
+               offsetL = ramp(a.alphaOffsetL, b.alphaOffsetL), offsetR = ramp(a.alphaOffsetR, b.alphaOffsetR),
+               oecHz = ramp(a.oecFreqHz, b.oecFreqHz), gape = ramp(a.beakGape, b.beakGape),
+               sigma = ramp(a.tensionSigma, b.tensionSigma);
+    bool finite = true;
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = fracStart + span * (float) i / denominator;
+        tickDerived();
+
+        const double target = clampD(pressure.at(t), 0.0, 1.0);
+        const double decay = target > envelope ? attackCoeff : releaseCoeff;
+        envelope = target + decay * (envelope - target);
+
+        const double noiseL = source.noiseLeft.process();
+        const double noiseR = source.noiseRight.process();
+        const double gL = clampF(gateL.at(t), 0.0f, 1.0f);
+        const double gR = clampF(gateR.at(t), 0.0f, 1.0f);
+        const double s = clampF(sigma.at(t), 0.0f, 0.05f);
+        const double breath = 0.55 * envelope - 0.1;
+        const double alphaL = breath + offsetL.at(t) - 0.6 * (1.0 - gL);
+        const double alphaR = breath + offsetR.at(t) - 0.6 * (1.0 - gR);
+        const double tensionL = clampD(clampD(betaL.at(t), -0.3, 1.2) + s * noiseL, -0.5, 1.5);
+        const double tensionR = clampD(clampD(betaR.at(t), -0.3, 1.2) + s * noiseR, -0.5, 1.5);
+        const double k = coupling > 0.0f ? (double) coupling : 0.0;
+        const auto lips = source.process(alphaL, tensionL, alphaR, tensionR, gammaEff, k, substeps);
+
+        const double breathNoise = aspiration.next();
+        const double w = gL * lips.left + gR * lips.right;
+        const double z = std::sqrt(std::max(0.0, envelope));
+        // The breath noise follows the lips' own motion: louder while the
+        // gated source is positive.
+        const double x = w * z + aspirationLevel * z * (0.5 + 0.5 * std::tanh(4.0 * w / std::max(0.001, gL + gR)))
+                                     * breathNoise;
+
+        const double windpipe = trachea.step(x);
+        if (internalCount % kPeriodicInterval == 0)
+            tract.setControls(oecHz.at(t), oecDamping, gape.at(t), beakDamping, bodyScale);
+        const double radiated = tract.process(windpipe, radiation);
+        const double y = std::isfinite(radiated) ? outputBlocker.process(radiated) : radiated;
+        if (std::isfinite(y))
+        {
+            buffer[i] = (float) y;
+        }
+        else
+        {
+            buffer[i] = 0.0f;
+            finite = false;
+        }
+        ++internalCount;
+    }
+    return finite;
+}
+} // namespace fenwip

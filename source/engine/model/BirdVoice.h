@@ -1,0 +1,157 @@
+#pragma once
+
+#include "ProcessSpec.h"
+#include "dsp/DcBlocker.h"
+#include "dsp/HalfbandDecimatorCascade.h"
+#include "dsp/Smoother.h"
+#include "dsp/Trachea.h"
+#include "model/AspirationNoise.h"
+#include "model/BilateralSource.h"
+#include "model/ControlFrame.h"
+#include "model/UpperVocalTract.h"
+#include "model/VoiceSettings.h"
+
+#include <array>
+#include <cstdint>
+
+namespace fenwip
+{
+// One physical-model voice: the two-sided labial source driven by a breath
+// envelope, tension noise and aspiration, then the windpipe, the throat
+// cavity and beak, the radiation and a DC blocker, all at an oversampled
+// internal rate, brought back to the host rate by the halfband cascade and
+// given its smoothed output gain.
+//
+// Contract:
+// - prepare(spec) (message thread, allocates) sizes and designs everything
+//   for the host rate and oversampling and ends with reset(settings seed).
+//   Until prepared the voice is not ready; reset() never makes an
+//   unprepared voice ready.
+// - applySettings() sets the smoothers' targets; nothing jumps. reset(seed)
+//   jumps every smoother, reseeds the noises (the voice's noise is a pure
+//   function of its seed; 0 counts as 1) and primes every filter.
+//   primeLabial(frame) rests both lips at the frame's activation at zero
+//   breath and primes the filters, so the first samples do not click.
+// - Before each control sub-block the caller writes frameFrom, frameTo,
+//   outGainDbFrom and outGainDbTo; render(n, out) ramps every control across
+//   the n samples and writes n samples (silence when not ready).
+// - Non-finite settings and frame values never enter the state (the last
+//   finite value is kept); a sample that still turns non-finite is written
+//   as 0 and the voice re-primes itself at rest.
+// - The lips are sub-stepped whenever gamma x dt would be too large for one
+//   step (a small body at a low fixed factor), so the factor still sets the
+//   latency while the integration stays stable.
+// Audio thread for render and per-block settings; never allocates there.
+// Copying is deleted: the voice owns audio buffers.
+class BirdVoice
+{
+public:
+    BirdVoice() = default;
+    BirdVoice(const BirdVoice&) = delete;
+    BirdVoice& operator=(const BirdVoice&) = delete;
+
+    void prepare(const ProcessSpec& processSpec);
+    void applySettings(const VoiceSettings& newSettings) noexcept;
+    void reset(std::uint64_t seed) noexcept;
+    void primeLabial(const ControlFrame& frame) noexcept;
+    // Output gain straight to the value, without the 20 ms ramp.
+    void jumpOutputGain(float db) noexcept;
+
+    void render(int n, float* out) noexcept;
+
+    bool isReady() const noexcept { return ready; }
+    int latency() const noexcept { return oversampling.latency(); }
+    int factor() const noexcept { return oversampling.factor(); }
+    double internalRate() const noexcept { return internalRateHz; }
+    const ProcessSpec& processSpec() const noexcept { return spec; }
+    const VoiceSettings& currentSettings() const noexcept { return settings; }
+    // Lip runaways caught by the oscillators' guard since prepare.
+    int lipResets() const noexcept { return source.left.resetCount + source.right.resetCount; }
+    // Times the voice re-primed itself after a non-finite sample.
+    int faultRecoveries() const noexcept { return recoveries; }
+    int lipSubsteps() const noexcept { return substeps; }
+    double envelopeValue() const noexcept { return envelope; }
+
+    ControlFrame frameFrom;
+    ControlFrame frameTo;
+    float outGainDbFrom = 0.0f;
+    float outGainDbTo = 0.0f;
+
+private:
+    enum SmoothedValue
+    {
+        kTracheaLength,
+        kTracheaReflection,
+        kTracheaLoss,
+        kTracheaInputGain,
+        kOecDamping,
+        kBeakDamping,
+        kRadiation,
+        kAspiration,
+        kCoupling,
+        kBodyScale,
+        kGamma,
+        kNumSmoothed
+    };
+
+    struct Ramp; // a frame's start value and slope across a chunk
+
+    static constexpr int kPeriodicInterval = 8;
+
+    double blockValue(int which) const noexcept;
+    void jumpSmoothers() noexcept;
+    void tickDerived() noexcept;
+    void deriveContinuous() noexcept;
+    void derivePeriodic() noexcept;
+    void setEnvelopeTimes(double attackMs, double releaseMs) noexcept;
+    void primeFilters() noexcept;
+    void recoverFromFault() noexcept;
+    void sanitiseControls() noexcept;
+    // Renders count internal samples; false when one turned non-finite.
+    bool processLabial(int count, float fracStart, float fracEnd) noexcept;
+    bool applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept;
+
+    ProcessSpec spec { 48000.0, 512, 0 };
+    VoiceSettings settings;
+    ControlFrame safeFrame; // the last finite frame, fallback for NaN values
+    float safeGainDb = 0.0f;
+
+    dsp::HalfbandDecimatorCascade oversampling;
+    double hostRate = 48000.0;
+    double internalRateHz = 192000.0;
+
+    dsp::Smoother outputGain;
+    float outputGainDbApplied = 0.0f;
+    float outputGainLinear = 1.0f;
+    dsp::DcBlocker outputBlocker;
+    std::array<dsp::Smoother, kNumSmoothed> smoothers {};
+
+    model::BilateralSource source;
+    int substeps = 1;
+    double substepGamma = -1.0;
+
+    double envelopeDt = 1.0 / 192000.0;
+    double attackSec = 0.008;
+    double releaseSec = 0.015;
+    double attackCoeff = 0.0;  // exp(-envelopeDt / attackSec), cached
+    double releaseCoeff = 0.0; // exp(-envelopeDt / releaseSec), cached
+    double envelope = 0.0;
+
+    model::AspirationNoise aspiration;
+    dsp::Trachea trachea;
+    model::UpperVocalTract tract;
+
+    double bodyScale = 1.0;
+    double gammaEff = 24000.0;
+    float oecDamping = 0.1f;
+    float beakDamping = 0.3f;
+    float radiation = 1.0f;
+    float aspirationLevel = 0.02f;
+    float coupling = 0.0f;
+
+    std::uint32_t internalCount = 0;
+    bool prepared = false;
+    bool ready = false;
+    int recoveries = 0;
+};
+} // namespace fenwip

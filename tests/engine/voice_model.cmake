@@ -1,0 +1,7 @@
+# Tests of the voice model, physiology mode and its control units.
+orvane_test(engine_voice_model_tests
+  SOURCES
+  voice_model/PhysiologyCalibrationTest.cpp
+  voice_model/AnatomicalMidiStateTest.cpp
+  voice_model/BirdVoiceTest.cpp
+  LIBS fenwip_voice)
