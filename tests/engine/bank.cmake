@@ -6,5 +6,6 @@ orvane_test(engine_bank_tests
     bank/control/SyllableBankTest.cpp
     bank/dsp/RngTest.cpp
     bank/io/SyllableBankReaderErrorsTest.cpp
+    bank/io/SyllableBankReaderFuzzTest.cpp
     bank/io/SyllableBankReaderTest.cpp
   LIBS fenwip_bank)
