@@ -5,4 +5,5 @@ orvane_test(engine_whistle_tests
   SOURCES
     whistle/control/PitchAndVariationTest.cpp
     whistle/control/ModeABTest.cpp
+    whistle/control/SyllableEngineTest.cpp
   LIBS fenwip_whistle)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "control/SyllableEngine.h"
+#include "control/SyllableBank.h"
+#include "model/anatomy/Bird.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace fenwip::testing {
+
+// Records the engine's per-sub-block reports.
+struct FeedLog
+{
+    struct Entry
+    {
+        float f, a;
+        int n;
+    };
+    std::vector<Entry> entries;
+    static void callback(void* user, float f, float a, int n)
+    {
+        static_cast<FeedLog*>(user)->entries.push_back({f, a, n});
+    }
+};
+
+// One prepared engine over a bank, with buffers and a log.
+struct EngineRig
+{
+    explicit EngineRig(const control::SyllableBank& b, double rate = 48000.0, std::uint64_t seed = 1,
+                       bool log = true)
+        : bank(b)
+    {
+        engine.prepare(rate, &bank, log ? &FeedLog::callback : nullptr, &feed, seed);
+        settings.naturalVariation = 0.0;
+        settings.room = false;
+        settings.harmonics = false;
+    }
+
+    // Renders n samples with the events (offsets relative to this call).
+    void render(std::vector<control::PlayEvent> events, int n)
+    {
+        left.assign(static_cast<std::size_t>(n), 0.0f);
+        right.assign(static_cast<std::size_t>(n), 0.0f);
+        engine.process(events.data(), static_cast<int>(events.size()), n, settings, left.data(), right.data());
+    }
+
+    int activePlayers() const
+    {
+        int n = 0;
+        for (int k = 0; k < control::SyllableEngine::kPlayers; ++k)
+            n += engine.player(k).active ? 1 : 0;
+        return n;
+    }
+
+    control::SyllableBank bank;
+    control::SyllableEngine engine;
+    control::WhistleSettings settings;
+    FeedLog feed;
+    std::vector<float> left, right;
+};
+
+inline control::PlayEvent on(int offset, int note, float velocity = 1.0f)
+{
+    return {control::PlayEvent::NoteOn, offset, note, velocity};
+}
+inline control::PlayEvent off(int offset, int note)
+{
+    return {control::PlayEvent::NoteOff, offset, note, 0.0f};
+}
+inline control::PlayEvent ctl(int offset, std::uint8_t type, float value = 0.0f)
+{
+    return {type, offset, 60, value};
+}
+
+} // namespace fenwip::testing

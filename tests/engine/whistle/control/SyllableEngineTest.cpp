@@ -1,0 +1,404 @@
+#include "../EngineHarness.h"
+#include "../TestBank.h"
+
+#include "control/ContourLength.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace fenwip::control;
+using namespace fenwip::testing;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+SyllableBank oneLongSyllable(int lengthMs = 1000, double hz = 4000.0)
+{
+    return makeBank({{{0, lengthMs, hz, "long"}}});
+}
+
+int firstNonZero(const std::vector<float>& x)
+{
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// Frequency from rising zero crossings over [from, to).
+double zeroCrossingHz(const std::vector<float>& x, int from, int to, double rate)
+{
+    int first = -1, last = -1, count = 0;
+    for (int i = from + 1; i < to; ++i)
+        if (x[static_cast<std::size_t>(i - 1)] <= 0.0f && x[static_cast<std::size_t>(i)] > 0.0f)
+        {
+            if (first < 0)
+                first = i;
+            last = i;
+            ++count;
+        }
+    return count > 1 ? (count - 1) * rate / (last - first) : 0.0;
+}
+
+TEST(SyllableEngine, PlaysInPlaceOnlyWithoutStretchAndRange)
+{
+    {
+        EngineRig rig(makeBank({{{0, 5, 4000.0, "tiny"}}}));
+        rig.render({on(0, 60)}, 64);
+        EXPECT_EQ(rig.engine.player(0).points, 5); // no minimum of 8 in place
+        EXPECT_EQ(rig.engine.player(0).logFreq, rig.bank.logFreqPool.data());
+    }
+    struct Case
+    {
+        int length;
+        double stretch;
+        int points;
+    };
+    const Case cases[] = {{5, 1.2, 8}, {100, 1.5, 150}, {1500, 1.9, kMaxContourPoints}, {441, 0.8, 353}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.length);
+        EngineRig rig(makeBank({{{0, c.length, 4000.0, "x"}}}));
+        rig.settings.naturalVariation = 1.0;
+        rig.settings.stretchMin = rig.settings.stretchMax[0] = rig.settings.stretchMax[1] = c.stretch;
+        rig.render({on(0, 60)}, 64);
+        EXPECT_EQ(rig.engine.player(0).points, c.points);
+        EXPECT_EQ(rig.engine.player(0).duration, std::llround(c.points * 48.0));
+    }
+}
+
+TEST(SyllableEngine, ARequestStartsAtItsOffsetAndReportsAtTheSubBlockEnd)
+{
+    EngineRig rig(oneLongSyllable());
+    rig.render({on(200, 60)}, 256);
+    EXPECT_EQ(firstNonZero(rig.left), 200);
+    ASSERT_EQ(rig.feed.entries.size(), 1u);
+    EXPECT_GT(rig.feed.entries[0].a, 0.0f);
+    // Contour 4000 Hz shifted by w - anchor = 9600 - 10000 cents.
+    EXPECT_NEAR(rig.feed.entries[0].f, 4000.0 * std::exp2(-400.0 / 1200.0), 1e-2);
+    EXPECT_EQ(rig.feed.entries[0].n, 256);
+}
+
+TEST(SyllableEngine, SilentSubBlocksReportNothingSounding)
+{
+    EngineRig rig(oneLongSyllable());
+    rig.render({}, 1000);
+    ASSERT_EQ(rig.feed.entries.size(), 4u); // 256, 256, 256, 232
+    EXPECT_EQ(rig.feed.entries[3].n, 232);
+    for (const auto& e : rig.feed.entries)
+    {
+        EXPECT_EQ(e.f, 0.0f);
+        EXPECT_EQ(e.a, 0.0f);
+    }
+}
+
+TEST(SyllableEngine, AHeldKeyFollowsTheShiftedContour)
+{
+    struct Case
+    {
+        const char* name;
+        int note;
+        int follow;
+        double size;
+        double expectedCents; // shift of the 4000 Hz contour (anchor 10000)
+    };
+    const Case cases[] = {
+        {"own height", 61, 0, 0.0, 9700.0 - 10000.0},
+        {"own height, key class kept", 66, 0, 0.0, 10200.0 - 10000.0},
+        {"own height, size -7 picks the octave below", 66, 0, -7.0, 9000.0 - 10000.0},
+        {"follow the keyboard", 64, 1, 0.0, 10000.0 - 10000.0},
+        {"follow the keyboard, size -7", 64, 1, -7.0, 9300.0 - 10000.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineRig rig(oneLongSyllable(1000));
+        rig.settings.followKeyboard = c.follow;
+        rig.settings.sizeSemitones = c.size;
+        rig.render({on(0, c.note)}, 24000);
+        const double expected = 4000.0 * std::exp2(c.expectedCents / 1200.0);
+        EXPECT_NEAR(zeroCrossingHz(rig.left, 1000, 23000, 48000.0), expected, expected * 1e-3);
+    }
+}
+
+TEST(SyllableEngine, TwentyEightSoundingPlayersReleaseTheOldestThirtyTwoTakeItOver)
+{
+    EngineRig rig(oneLongSyllable(1000));
+    rig.settings.polyphony = 16;
+    std::vector<PlayEvent> events;
+    for (int k = 0; k < 40; ++k)
+        events.push_back(on(k, 40 + k));
+    rig.render(events, 64);
+    EXPECT_EQ(rig.activePlayers(), 32);
+    int minSerial = 1 << 30;
+    std::vector<int> releasing;
+    for (int k = 0; k < SyllableEngine::kPlayers; ++k)
+    {
+        const auto& p = rig.engine.player(k);
+        minSerial = std::min(minSerial, p.serial);
+        if (p.releasing())
+        {
+            releasing.push_back(p.serial);
+            EXPECT_EQ(p.releaseLength, 240); // 5 ms
+        }
+    }
+    EXPECT_EQ(minSerial, 9); // serials 1..8 were taken over
+    std::sort(releasing.begin(), releasing.end());
+    EXPECT_EQ(releasing, (std::vector<int>{9, 10, 11, 12}));
+}
+
+TEST(SyllableEngine, AllSoundOffReleasesFromTheSubBlockStartIncludingSyllablesJustStarted)
+{
+    EngineRig rig(oneLongSyllable(1000));
+    rig.render({on(0, 60)}, 256);
+    ASSERT_EQ(rig.activePlayers(), 1);
+    // A second key at 10, all sound off at 100, a third key at 150.
+    rig.render({on(10, 64), ctl(100, PlayEvent::AllSoundOff), on(150, 67)}, 256);
+    int sounding = 0;
+    for (int k = 0; k < SyllableEngine::kPlayers; ++k)
+    {
+        const auto& p = rig.engine.player(k);
+        if (p.active)
+        {
+            ++sounding;
+            EXPECT_FALSE(p.releasing()); // only the key after the all-off
+        }
+    }
+    EXPECT_EQ(sounding, 1);
+    EXPECT_EQ(rig.engine.modeAB().activeSingers(), 1);
+    // The first two fade out within 5 ms of their first sample in this block.
+    for (int i = 250; i < 256; ++i)
+        ASSERT_EQ(rig.right[static_cast<std::size_t>(i)] == 0.0f, false); // the third sounds
+}
+
+TEST(SyllableEngine, NoEventIsLostBeyondOneHundredTwentyEightInASubBlock)
+{
+    struct Case
+    {
+        const char* name;
+        int span;       // samples of the call
+        int fillers;    // controller events before the note
+    };
+    const Case cases[] = {
+        {"last sub-block of the call", 64, 200},
+        {"a sub-block followed by others", 1024, 300},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EngineRig rig(oneLongSyllable(1000));
+        std::vector<PlayEvent> events;
+        for (int k = 0; k < c.fillers; ++k)
+            events.push_back(ctl(0, PlayEvent::Controller, 0.5f));
+        events.push_back(on(5, 60));
+        events.push_back(off(40, 60));
+        rig.render(events, c.span);
+        EXPECT_EQ(firstNonZero(rig.left), 5); // the note starts on time
+        EXPECT_EQ(rig.engine.modeAB().activeSingers(), 0); // and its release is heard
+    }
+}
+
+TEST(SyllableEngine, EventsBeyondTheSpanCountAsItsLastSample)
+{
+    EngineRig rig(oneLongSyllable(1000));
+    rig.render({on(0, 60), off(5000, 60)}, 512);
+    EXPECT_EQ(rig.engine.modeAB().activeSingers(), 0);
+}
+
+TEST(SyllablePhase, WrapsFullyForAnyIncrement)
+{
+    const double increments[] = {0.1, 7.0, 39.3, 1.0e6, 3.0e9};
+    for (double inc : increments)
+    {
+        SCOPED_TRACE(inc);
+        double phase = 0.0;
+        double exact = 0.0;
+        for (int k = 0; k < 50; ++k)
+        {
+            phase += inc;
+            wrapPhase(phase);
+            exact += inc;
+            ASSERT_GE(phase, 0.0);
+            ASSERT_LT(phase, kTwoPi);
+        }
+        EXPECT_NEAR(std::sin(phase), std::sin(std::fmod(exact, kTwoPi)), 1e-6 * std::max(1.0, inc));
+    }
+}
+
+TEST(SyllableEngine, AFrequencyAboveTheSampleRateKeepsThePhaseBounded)
+{
+    // Follow the keyboard, top key, size +12: 300 kHz from a 4 kHz contour.
+    EngineRig rig(oneLongSyllable(1000));
+    rig.settings.followKeyboard = 1;
+    rig.settings.sizeSemitones = 12.0;
+    for (int b = 0; b < 8; ++b)
+    {
+        rig.render(b == 0 ? std::vector<PlayEvent>{on(0, 127)} : std::vector<PlayEvent>{}, 4096);
+        const auto& p = rig.engine.player(0);
+        ASSERT_TRUE(p.active);
+        EXPECT_GE(p.phase, 0.0);
+        EXPECT_LT(p.phase, kTwoPi);
+        for (float v : rig.left)
+            ASSERT_TRUE(std::isfinite(v));
+    }
+}
+
+TEST(SyllableEngine, NonFiniteContoursOrPitchesAreSilentAndSpareTheRoom)
+{
+    struct Case
+    {
+        const char* name;
+        TestSyllable syllable;
+        double rateMax;
+    };
+    TestSyllable hugeAnchor{0, 300, 4000.0, "a", -1.0e300};
+    TestSyllable hugeFrequency{0, 300, 1.0e300, "b", 10000.0};
+    const Case cases[] = {
+        {"pitch shift overflows", hugeAnchor, 1.6},
+        {"range factor pushes ln f past the double range", hugeFrequency, 1.6},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // The first note sings phrase 0 and plans phrase 1 next; the second
+        // note starts phrase 2.
+        EngineRig rig(makeBank({{c.syllable}, {{0, 300, 4000.0, "ok"}}, {{0, 300, 4000.0, "ok"}}}));
+        rig.settings.room = true;
+        rig.settings.order = 1;
+        rig.settings.naturalVariation = 1.0;
+        rig.settings.rateMin = rig.settings.rateMax = c.rateMax;
+        rig.render({on(0, 60)}, 2048);
+        for (float v : rig.left)
+            ASSERT_EQ(v, 0.0f);
+        rig.render({on(0, 62)}, 9600);
+        double energy = 0.0;
+        for (float v : rig.left)
+        {
+            ASSERT_TRUE(std::isfinite(v));
+            energy += v * v;
+        }
+        EXPECT_GT(energy, 1.0); // the healthy syllable and its room sound
+    }
+}
+
+TEST(SyllableEngine, NullOrNeutralBirdGlidesThePitchFactorBackWithThirtyMilliseconds)
+{
+    EngineRig rig(oneLongSyllable(1000));
+    fenwip::model::anatomy::Bird big;
+    fenwip::model::anatomy::Params params;
+    params.size = 2.0;
+    big.set(params);
+    rig.settings.bird = &big;
+    rig.render({}, 48000);
+    EXPECT_NEAR(rig.engine.pitchFactor(), 0.5, 1e-9);
+    rig.settings.bird = nullptr;
+    rig.render({}, 256);
+    EXPECT_NEAR(std::log(rig.engine.pitchFactor()), std::log(0.5) * std::exp(-256.0 / 1440.0), 1e-12);
+    fenwip::model::anatomy::Bird neutral;
+    rig.settings.bird = &neutral;
+    rig.render({}, 48000);
+    EXPECT_EQ(rig.engine.pitchFactor(), 1.0);
+}
+
+TEST(SyllableEngine, ShapedRenderingFollowsTheBodySizeAndSilencesAboveTheLimit)
+{
+    fenwip::model::anatomy::Bird big;
+    fenwip::model::anatomy::Params params;
+    params.size = 2.0;
+    big.set(params);
+    EngineRig rig(oneLongSyllable(1000));
+    rig.settings.bird = &big;
+    rig.render({}, 48000); // let the pitch factor settle at 0.5
+    rig.render({on(0, 64)}, 24000);
+    EXPECT_NEAR(zeroCrossingHz(rig.left, 2000, 22000, 48000.0), 2000.0, 2.0);
+
+    // 0.45 of the rate: silent with anatomy, heard without it.
+    fenwip::model::anatomy::Bird lips;
+    params = {};
+    params.lips = 0.5;
+    lips.set(params);
+    EngineRig high(oneLongSyllable(1000, 30000.0));
+    high.settings.followKeyboard = 1;
+    high.settings.bird = &lips;
+    high.render({on(0, 64)}, 4800);
+    for (float v : high.left)
+        ASSERT_EQ(v, 0.0f);
+    high.settings.bird = nullptr;
+    high.render({on(0, 65)}, 4800);
+    EXPECT_NE(firstNonZero(high.left), -1);
+}
+
+TEST(SyllableEngine, SameSeedSameEventsGiveBitIdenticalOutput)
+{
+    const SyllableBank bank = makeRegularBank(6, 5, true);
+    fenwip::model::anatomy::Bird bird;
+    fenwip::model::anatomy::Params params;
+    params.lips = 1.0;
+    params.twin_st = 7.0;
+    params.tremor = 0.5;
+    params.buzz = 0.5;
+    params.breath = 0.5;
+    bird.set(params);
+    auto run = [&](std::uint64_t seed) {
+        EngineRig rig(bank, 48000.0, seed);
+        rig.settings = WhistleSettings{};
+        rig.settings.bird = &bird;
+        std::vector<float> all;
+        for (int b = 0; b < 200; ++b)
+        {
+            std::vector<PlayEvent> ev;
+            if (b == 0)
+                ev = {on(3, 60, 0.8f), on(100, 67, 0.5f)};
+            if (b == 120)
+                ev = {off(17, 60), off(18, 67)};
+            rig.render(ev, 512);
+            all.insert(all.end(), rig.left.begin(), rig.left.end());
+            all.insert(all.end(), rig.right.begin(), rig.right.end());
+        }
+        return all;
+    };
+    const auto a = run(42);
+    const auto b = run(42);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    EXPECT_NE(a, run(43));
+}
+
+TEST(SyllableEngine, AnEmptySpanRendersNothing)
+{
+    EngineRig rig(oneLongSyllable());
+    float l = 1.0f, r = 2.0f;
+    rig.engine.process(nullptr, 0, 0, rig.settings, &l, &r);
+    EXPECT_EQ(l, 1.0f);
+    EXPECT_EQ(r, 2.0f);
+    EXPECT_TRUE(rig.feed.entries.empty());
+}
+
+TEST(SyllableEngine, ReleaseGivesTheFinalCallThenTheTailThenSilence)
+{
+    EngineRig rig(makeRegularBank(1, 3, true));
+    rig.settings.room = true;
+    rig.settings.order = 1;
+    rig.render({on(0, 60)}, 48000);
+    rig.render({off(0, 60)}, 4800); // released at 1.0 s in a pause: the call is due at once
+    EXPECT_EQ(rig.engine.modeAB().activeSingers(), 0);
+    EXPECT_TRUE(rig.engine.anyPlayerActive());
+    // The call is 80 ms; the room rings 0.4 s longer, then everything stops.
+    int blocks = 0;
+    while (rig.engine.needsRingOut() && blocks < 100)
+    {
+        rig.render({}, 4800);
+        ++blocks;
+    }
+    EXPECT_FALSE(rig.engine.needsRingOut());
+    EXPECT_GE(blocks, 4);
+    rig.render({}, 4800);
+    for (float v : rig.left)
+        ASSERT_EQ(v, 0.0f);
+}
+
+} // namespace
