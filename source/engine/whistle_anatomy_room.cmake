@@ -4,4 +4,5 @@ set(FENWIP_WHISTLE_AR_SOURCES
   model/anatomy/Params.cpp
   model/anatomy/Bird.cpp
   dsp/Fft.cpp
+  dsp/RoomLayer.cpp
   dsp/Room.cpp)

@@ -5,6 +5,28 @@
 
 namespace fenwip::dsp {
 
+namespace {
+
+// One run of butterflies between the halves a and b of a group; the four
+// ranges never overlap, which lets the compiler vectorise the loop.
+void butterflyRun(float* __restrict aRe, float* __restrict aIm, float* __restrict bRe,
+                  float* __restrict bIm, const float* __restrict wc, const float* __restrict ws,
+                  float sinSign, int half)
+{
+    for (int j = 0; j < half; ++j) {
+        const float c = wc[j];
+        const float s = ws[j] * sinSign;
+        const float tRe = c * bRe[j] - s * bIm[j];
+        const float tIm = c * bIm[j] + s * bRe[j];
+        bRe[j] = aRe[j] - tRe;
+        bIm[j] = aIm[j] - tIm;
+        aRe[j] += tRe;
+        aIm[j] += tIm;
+    }
+}
+
+} // namespace
+
 void Fft::prepare(int size)
 {
     n = size;
@@ -65,25 +87,39 @@ void Fft::permute(float* re, float* im) const
 
 void Fft::butterflies(float* re, float* im, float sinSign) const
 {
-    for (int half = 1; half < n; half *= 2) {
+    int half = 1;
+    if (n >= 4) {
+        firstTwoStages(re, im, sinSign);
+        half = 4;
+    }
+    for (; half < n; half *= 2) {
         const float* wc = twiddleCos.data() + (half - 1);
         const float* ws = twiddleSin.data() + (half - 1);
-        for (int start = 0; start < n; start += 2 * half) {
-            float* aRe = re + start;
-            float* aIm = im + start;
-            float* bRe = aRe + half;
-            float* bIm = aIm + half;
-            for (int j = 0; j < half; ++j) {
-                const float c = wc[j];
-                const float s = ws[j] * sinSign;
-                const float tRe = c * bRe[j] - s * bIm[j];
-                const float tIm = c * bIm[j] + s * bRe[j];
-                bRe[j] = aRe[j] - tRe;
-                bIm[j] = aIm[j] - tIm;
-                aRe[j] += tRe;
-                aIm[j] += tIm;
-            }
-        }
+        for (int start = 0; start < n; start += 2 * half)
+            butterflyRun(re + start, im + start, re + start + half, im + start + half, wc, ws,
+                         sinSign, half);
+    }
+}
+
+void Fft::firstTwoStages(float* re, float* im, float sinSign) const
+{
+    // Stages of length 2 and 4 have the twiddles 1 and -j (+j inverse): no
+    // multiplications, and no inner loops too short to pay off.
+    for (int i = 0; i < n; i += 4) {
+        const float s0Re = re[i] + re[i + 1], s0Im = im[i] + im[i + 1];
+        const float d0Re = re[i] - re[i + 1], d0Im = im[i] - im[i + 1];
+        const float s1Re = re[i + 2] + re[i + 3], s1Im = im[i + 2] + im[i + 3];
+        const float d1Re = re[i + 2] - re[i + 3], d1Im = im[i + 2] - im[i + 3];
+        const float tRe = sinSign * d1Im;
+        const float tIm = -sinSign * d1Re;
+        re[i] = s0Re + s1Re;
+        im[i] = s0Im + s1Im;
+        re[i + 2] = s0Re - s1Re;
+        im[i + 2] = s0Im - s1Im;
+        re[i + 1] = d0Re + tRe;
+        im[i + 1] = d0Im + tIm;
+        re[i + 3] = d0Re - tRe;
+        im[i + 3] = d0Im - tIm;
     }
 }
 

@@ -30,6 +30,7 @@ public:
 private:
     void permute(float* re, float* im) const;
     void butterflies(float* re, float* im, float sinSign) const;
+    void firstTwoStages(float* re, float* im, float sinSign) const;
 
     int n = 0;
     std::vector<std::int32_t> bitReverse;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
+#include <limits>
 
 namespace fenwip::dsp {
 
@@ -21,25 +21,6 @@ constexpr double kReferenceSmoothing = 0.35;
 double usableRate(double sampleRate)
 {
     return std::isfinite(sampleRate) && sampleRate > 0.0 ? sampleRate : 48000.0;
-}
-
-bool allZero(const std::vector<float>& block)
-{
-    for (float v : block)
-        if (v != 0.0f)
-            return false;
-    return true;
-}
-
-// acc += delay * ir over one row of bins (complex, split arrays).
-void multiplyAdd(float* __restrict accRe, float* __restrict accIm, const float* __restrict dRe,
-                 const float* __restrict dIm, const float* __restrict hRe,
-                 const float* __restrict hIm, int bins)
-{
-    for (int b = 0; b < bins; ++b) {
-        accRe[b] += dRe[b] * hRe[b] - dIm[b] * hIm[b];
-        accIm[b] += dRe[b] * hIm[b] + dIm[b] * hRe[b];
-    }
 }
 
 } // namespace
@@ -93,67 +74,40 @@ void Room::prepare(double sampleRate)
     const RoomImpulse impulse = buildImpulse(rate);
     const int length = static_cast<int>(impulse.left.size());
 
-    // The first partition is never convolved: the block latency stands in for
-    // it, which is exact only while it lies inside the silent pre-delay.
+    // The first P taps are never convolved: the block latency stands in for
+    // them, which is exact only while they lie inside the silent pre-delay.
     int p = 16;
     while (2 * p <= impulse.gapSamples)
         p *= 2;
     while (p > impulse.gapSamples && p > 1)
         p /= 2;
     blockSize = p;
-    bins = p + 1;
     partitions = std::max(1, (length - 1) / p);
-    if (partitions < 2)
-        partitions = 1;
 
-    fft.prepare(2 * p);
-    workRe.assign(static_cast<std::size_t>(2 * p), 0.0f);
-    workIm.assign(static_cast<std::size_t>(2 * p), 0.0f);
-    accRe.assign(static_cast<std::size_t>(bins), 0.0f);
-    accIm.assign(static_cast<std::size_t>(bins), 0.0f);
-    prepareChannel(channels[0], impulse.left);
-    prepareChannel(channels[1], impulse.right);
+    const int longBlock = kLongBlockFactor * p;
+    layers[0].prepare(p, impulse.left, impulse.right, std::min(length, longBlock));
+    layers[1].prepare(longBlock, impulse.left, impulse.right, length);
+    layerCount = layers[1].partitionCount() > 0 ? 2 : 1;
+
+    const std::size_t history = static_cast<std::size_t>(2 * longBlock);
+    historyL.assign(history, 0.0f);
+    historyR.assign(history, 0.0f);
+    windowL.assign(history, 0.0f);
+    windowR.assign(history, 0.0f);
+    noWet.assign(static_cast<std::size_t>(longBlock), 0.0f);
     levelCoeff = static_cast<float>(1.0 - std::exp(-1.0 / (0.02 * rate)));
     reset();
 }
 
-void Room::prepareChannel(Channel& c, const std::vector<float>& impulse)
-{
-    const std::size_t p = static_cast<std::size_t>(blockSize);
-    const std::size_t rows = static_cast<std::size_t>(partitions) * static_cast<std::size_t>(bins);
-    c.irRe.assign(rows, 0.0f);
-    c.irIm.assign(rows, 0.0f);
-    c.delayRe.assign(rows, 0.0f);
-    c.delayIm.assign(rows, 0.0f);
-    c.rowLive.assign(static_cast<std::size_t>(partitions), 0);
-    c.inBlock.assign(p, 0.0f);
-    c.prevBlock.assign(p, 0.0f);
-    c.outBlock.assign(p, 0.0f);
-
-    for (std::size_t k = 0; k < static_cast<std::size_t>(partitions); ++k) {
-        std::fill(workRe.begin(), workRe.end(), 0.0f);
-        std::fill(workIm.begin(), workIm.end(), 0.0f);
-        const std::size_t first = (k + 1) * p;
-        for (std::size_t j = 0; j < p && first + j < impulse.size(); ++j)
-            workRe[j] = impulse[first + j];
-        fft.forward(workRe.data(), workIm.data());
-        std::copy_n(workRe.begin(), bins, c.irRe.begin() + static_cast<long>(k * bins));
-        std::copy_n(workIm.begin(), bins, c.irIm.begin() + static_cast<long>(k * bins));
-    }
-}
-
 void Room::reset()
 {
-    for (Channel& c : channels) {
-        std::fill(c.delayRe.begin(), c.delayRe.end(), 0.0f);
-        std::fill(c.delayIm.begin(), c.delayIm.end(), 0.0f);
-        std::fill(c.rowLive.begin(), c.rowLive.end(), 0);
-        std::fill(c.inBlock.begin(), c.inBlock.end(), 0.0f);
-        std::fill(c.prevBlock.begin(), c.prevBlock.end(), 0.0f);
-        std::fill(c.outBlock.begin(), c.outBlock.end(), 0.0f);
-    }
-    blockPos = 0;
-    writeSlot = 0;
+    std::fill(historyL.begin(), historyL.end(), 0.0f);
+    std::fill(historyR.begin(), historyR.end(), 0.0f);
+    for (RoomLayer& layer : layers)
+        layer.clear();
+    layersCleared = true;
+    clock = 0;
+    lastSoundAt = std::numeric_limits<std::int64_t>::min() / 2;
     level = 0.0f;
     silentBlocks = partitions + 1;
     idle = false;
@@ -179,104 +133,74 @@ void Room::process(float* outL, float* outR, int n, bool on)
         return;
 
     const float target = on ? kWetLevel : 0.0f;
-    Channel& left = channels[0];
-    Channel& right = channels[1];
+    const std::int64_t historyMask = static_cast<std::int64_t>(historyL.size()) - 1;
+    const int longBlock = kLongBlockFactor * blockSize;
     int i = 0;
     while (i < n) {
-        const int run = std::min(n - i, blockSize - blockPos);
-        float* inL = left.inBlock.data() + blockPos;
-        float* inR = right.inBlock.data() + blockPos;
-        const float* wetL = left.outBlock.data() + blockPos;
-        const float* wetR = right.outBlock.data() + blockPos;
+        const int shortPos = static_cast<int>(clock & (blockSize - 1));
+        const int longPos = static_cast<int>(clock & (longBlock - 1));
+        const int run = std::min(n - i, blockSize - shortPos);
+        const float* shortL = layers[0].wetLeft() + shortPos;
+        const float* shortR = layers[0].wetRight() + shortPos;
+        const float* longL = (layerCount > 1 ? layers[1].wetLeft() : noWet.data()) + longPos;
+        const float* longR = (layerCount > 1 ? layers[1].wetRight() : noWet.data()) + longPos;
         for (int j = 0; j < run; ++j) {
             level += (target - level) * levelCoeff;
             const float dryL = outL[i + j];
             const float dryR = outR[i + j];
-            // A non-finite sample would stay in the delay line for good.
-            inL[j] = std::isfinite(dryL) ? dryL : 0.0f;
-            inR[j] = std::isfinite(dryR) ? dryR : 0.0f;
-            outL[i + j] = dryL + wetL[j] * level;
-            outR[i + j] = dryR + wetR[j] * level;
+            // A non-finite sample would stay in the delay lines for good.
+            const float cleanL = std::isfinite(dryL) ? dryL : 0.0f;
+            const float cleanR = std::isfinite(dryR) ? dryR : 0.0f;
+            const std::int64_t now = clock + j;
+            historyL[static_cast<std::size_t>(now & historyMask)] = cleanL;
+            historyR[static_cast<std::size_t>(now & historyMask)] = cleanR;
+            lastSoundAt = (cleanL != 0.0f || cleanR != 0.0f) ? now : lastSoundAt;
+            outL[i + j] = dryL + (shortL[j] + longL[j]) * level;
+            outR[i + j] = dryR + (shortR[j] + longR[j]) * level;
         }
         i += run;
-        blockPos += run;
-        if (blockPos == blockSize) {
-            blockPos = 0;
-            completeBlock();
-        }
+        clock += run;
+        if ((clock & (blockSize - 1)) == 0)
+            completeBlocks();
     }
 }
 
-void Room::completeBlock()
+void Room::completeBlocks()
 {
-    const bool silentL = allZero(channels[0].inBlock);
-    const bool silentR = allZero(channels[1].inBlock);
-    silentBlocks = silentL && silentR ? std::min(silentBlocks + 1, partitions + 1) : 0;
+    const bool silent = lastSoundAt < clock - blockSize;
+    silentBlocks = silent ? std::min(silentBlocks + 1, partitions + 1) : 0;
     if (silentBlocks > partitions) {
-        for (Channel& c : channels) {
-            std::fill(c.outBlock.begin(), c.outBlock.end(), 0.0f);
-            std::fill(c.prevBlock.begin(), c.prevBlock.end(), 0.0f);
+        // Every stored input is older than the response: nothing rings, and
+        // nothing is transformed until sound comes back.
+        if (!layersCleared) {
+            for (RoomLayer& layer : layers)
+                layer.clear();
+            layersCleared = true;
         }
         return;
     }
-    convolve(channels[0]);
-    convolve(channels[1]);
-    writeSlot = writeSlot + 1 == partitions ? 0 : writeSlot + 1;
-}
-
-void Room::convolve(Channel& c)
-{
-    storeInputSpectrum(c);
-    accumulate(c);
-
-    const int p = blockSize;
-    const int size = 2 * p;
-    std::copy_n(accRe.begin(), bins, workRe.begin());
-    std::copy_n(accIm.begin(), bins, workIm.begin());
-    // The input is real, so the upper half of the spectrum mirrors the lower.
-    for (int b = p + 1; b < size; ++b) {
-        workRe[static_cast<std::size_t>(b)] = accRe[static_cast<std::size_t>(size - b)];
-        workIm[static_cast<std::size_t>(b)] = -accIm[static_cast<std::size_t>(size - b)];
-    }
-    fft.inverse(workRe.data(), workIm.data());
-    std::copy_n(workRe.begin() + p, p, c.outBlock.begin());
-    std::swap(c.prevBlock, c.inBlock);
-}
-
-void Room::storeInputSpectrum(Channel& c)
-{
-    // A block whose two halves are silent has an all-zero spectrum: mark the
-    // row dead instead of transforming zeros, and skip it in the sum.
-    const std::size_t slot = static_cast<std::size_t>(writeSlot);
-    const bool live = !(allZero(c.inBlock) && allZero(c.prevBlock));
-    c.rowLive[slot] = live ? 1 : 0;
-    if (!live)
-        return;
-    const int p = blockSize;
-    std::copy(c.prevBlock.begin(), c.prevBlock.end(), workRe.begin());
-    std::copy(c.inBlock.begin(), c.inBlock.end(), workRe.begin() + p);
-    std::fill(workIm.begin(), workIm.end(), 0.0f);
-    fft.forward(workRe.data(), workIm.data());
-    const long row = static_cast<long>(slot) * bins;
-    std::copy_n(workRe.begin(), bins, c.delayRe.begin() + row);
-    std::copy_n(workIm.begin(), bins, c.delayIm.begin() + row);
-}
-
-void Room::accumulate(const Channel& c)
-{
-    std::fill(accRe.begin(), accRe.end(), 0.0f);
-    std::fill(accIm.begin(), accIm.end(), 0.0f);
-    for (int k = 0; k < partitions; ++k) {
-        int row = writeSlot - k;
-        if (row < 0)
-            row += partitions;
-        if (!c.rowLive[static_cast<std::size_t>(row)])
+    layersCleared = false;
+    for (int l = 0; l < layerCount; ++l) {
+        RoomLayer& layer = layers[l];
+        const int b = layer.blockSize();
+        if ((clock & (b - 1)) != 0)
             continue;
-        const std::size_t delayAt = static_cast<std::size_t>(row) * static_cast<std::size_t>(bins);
-        const std::size_t irAt = static_cast<std::size_t>(k) * static_cast<std::size_t>(bins);
-        multiplyAdd(accRe.data(), accIm.data(), c.delayRe.data() + delayAt,
-                    c.delayIm.data() + delayAt, c.irRe.data() + irAt, c.irIm.data() + irAt, bins);
+        const bool live = lastSoundAt >= clock - 2 * b;
+        if (live)
+            copyWindow(2 * b, windowL.data(), windowR.data());
+        layer.complete(windowL.data(), windowR.data(), live);
     }
+}
+
+void Room::copyWindow(int windowLength, float* left, float* right) const
+{
+    const std::size_t size = historyL.size();
+    const std::size_t start = static_cast<std::size_t>(clock - windowLength) & (size - 1);
+    const std::size_t first = std::min(size - start, static_cast<std::size_t>(windowLength));
+    std::copy_n(historyL.begin() + static_cast<long>(start), first, left);
+    std::copy_n(historyR.begin() + static_cast<long>(start), first, right);
+    std::copy_n(historyL.begin(), static_cast<std::size_t>(windowLength) - first, left + first);
+    std::copy_n(historyR.begin(), static_cast<std::size_t>(windowLength) - first, right + first);
 }
 
 } // namespace fenwip::dsp

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Fft.h"
+#include "dsp/RoomLayer.h"
 
 #include <cstdint>
 #include <vector>
@@ -8,8 +8,8 @@
 // A small synthetic space for the whistle engine: a stereo convolution with a
 // 0.4 s decaying noise impulse response (two decorrelated channels, 4 ms
 // pre-delay, 0.22 s decay to -60 dB), mixed into the dry signal at a smoothed
-// wet level. Uniformly partitioned convolution with a frequency-domain delay
-// line; a silence counter skips the transforms once the input has been silent
+// wet level. Partitioned convolution with frequency-domain delay lines in two
+// block sizes (RoomLayer); a silence counter skips the transforms once the input has been silent
 // for as long as the response lasts, and the room idles while switched off and
 // faded out. prepare allocates; everything else runs on the audio thread
 // without allocating.
@@ -37,7 +37,8 @@ public:
     // finite counts as 48000), sizes every buffer, then resets. Allocates.
     void prepare(double sampleRate);
 
-    // Clears the delay line and the blocks; the response spectra stay.
+    // Clears the input history, the stored spectra and the wet blocks; the
+    // response spectra stay.
     void reset();
 
     // Adds the wet signal to outL/outR in place. on = the room switch. Before
@@ -50,7 +51,10 @@ public:
 
     bool isIdle() const { return idle; }
     double sampleRate() const { return rate; }
+    // P: the input block, and the latency that stands in for the response's
+    // first P taps (all inside the pre-delay).
     int partitionSize() const { return blockSize; }
+    // K: how many P-sample blocks the response spans after its first.
     int partitionCount() const { return partitions; }
     float wetLevel() const { return level; }
 
@@ -58,35 +62,28 @@ public:
     static RoomImpulse buildImpulse(double sampleRate);
 
 private:
-    struct Channel
-    {
-        std::vector<float> irRe, irIm;       // K x (P + 1) response spectra
-        std::vector<float> delayRe, delayIm; // K x (P + 1) input spectra
-        std::vector<std::uint8_t> rowLive;   // K: delay row holds a non-zero spectrum
-        std::vector<float> inBlock;          // P input samples being collected
-        std::vector<float> prevBlock;        // P samples of the previous input block
-        std::vector<float> outBlock;         // P wet samples being played out
-    };
+    // Taps P .. 8P - 1 run in P-sample blocks, the rest in 8P-sample blocks:
+    // far fewer products per sample than P-sample blocks throughout, with no
+    // latency beyond the pre-delay.
+    static constexpr int kLongBlockFactor = 8;
 
-    void prepareChannel(Channel& c, const std::vector<float>& impulse);
-    void completeBlock();
-    void convolve(Channel& c);
-    void storeInputSpectrum(Channel& c);
-    void accumulate(const Channel& c);
+    void completeBlocks();
+    void copyWindow(int windowLength, float* left, float* right) const;
 
-    Fft fft;
-    Channel channels[2];
-    std::vector<float> workRe, workIm; // 2P
-    std::vector<float> accRe, accIm;   // P + 1
+    RoomLayer layers[2];
+    int layerCount = 0;
+    std::vector<float> historyL, historyR; // ring of the last inputs, a power of two long
+    std::vector<float> windowL, windowR;   // a layer's input window
+    std::vector<float> noWet;              // zeros standing in for an absent layer
+    std::int64_t clock = 0;                // samples since reset
+    std::int64_t lastSoundAt = 0;          // clock of the last non-zero input sample
     double rate = 48000.0;
     float level = 0.0f;
     float levelCoeff = 0.001f;
     int blockSize = 0; // P; 0 until prepared
-    int bins = 0;      // P + 1
     int partitions = 1;
-    int blockPos = 0;
-    int writeSlot = 0;
     int silentBlocks = 0;
+    bool layersCleared = true;
     bool idle = false;
 };
 

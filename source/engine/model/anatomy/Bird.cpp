@@ -25,12 +25,7 @@ struct Cx
 
 Cx operator+(Cx a, Cx b) { return {a.re + b.re, a.im + b.im}; }
 Cx operator*(Cx a, Cx b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
-Cx operator/(Cx a, Cx b)
-{
-    const double d = b.re * b.re + b.im * b.im;
-    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
-}
-double magnitude(Cx a) { return std::sqrt(a.re * a.re + a.im * a.im); }
+double norm(Cx a) { return a.re * a.re + a.im * a.im; }
 
 double harmonicLift(double lips)
 {
@@ -115,20 +110,22 @@ State Bird::stateOf(const Params& p, double f) const
 
 double Bird::response(double f, const State& s) const
 {
+    // 0.5 w |Z1| / (T |Z| |Z1 + Z2|) with
+    //   windpipe T = |1 + 0.5 L e^(-j w delay)|, L = 1 / (1 + jx): half the wave
+    //     returns through a first-order low-pass, so T = |1 + jx + 0.5 e^(-j w delay)| / |1 + jx|;
+    //   Z = Z1 Z2 / (Z1 + Z2) + j w X, so |Z| |Z1 + Z2| = |Z1 Z2 + j w X (Z1 + Z2)|.
+    // Folded into one square root and one division: this runs per chunk and player.
     const double w = 2.0 * kPi * f;
-
-    // Windpipe: half the wave returns through a first-order low-pass.
     const double x = f / tracheaCornerHz;
-    const Cx lowPass = Cx{1.0, 0.0} / Cx{1.0, x};
-    const Cx echo{std::cos(w * s.tracheaDelay), -std::sin(w * s.tracheaDelay)};
-    const Cx half{0.5, 0.0};
-    const double windpipe = magnitude(Cx{1.0, 0.0} + half * lowPass * echo);
+    const double phase = w * s.tracheaDelay;
+    const Cx echo{1.0 + 0.5 * std::cos(phase), x - 0.5 * std::sin(phase)};
 
     const Cx z1{s.resistanceA, -1.0 / (w * s.compliance)}; // pouch branch
     const Cx z2{s.resistanceB, w * s.beakInertance};       // beak branch
     const Cx sum = z1 + z2;
-    const Cx z = z1 * z2 / sum + Cx{0.0, w * kThroatInertance};
-    return 0.5 * w * magnitude(z1) / (windpipe * magnitude(z) * magnitude(sum));
+    const Cx parallel = z1 * z2 + Cx{0.0, w * kThroatInertance} * sum;
+    const double numerator = norm(z1) * (1.0 + x * x);
+    return 0.5 * w * std::sqrt(numerator / (norm(echo) * norm(parallel)));
 }
 
 double Bird::ratio(double f, const State& a, const State& b) const

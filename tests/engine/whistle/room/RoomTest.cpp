@@ -110,12 +110,14 @@ TEST(Room, OutputEqualsDirectConvolution)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, first call " << c.calls[0]);
-        const std::size_t total = static_cast<std::size_t>(0.95 * c.rate);
+        const std::size_t total = static_cast<std::size_t>(1.5 * c.rate);
+        auto at = [&](double seconds) { return static_cast<std::size_t>(seconds * c.rate); };
         Stereo in = silence(total);
-        addNoise(in, 0, static_cast<std::size_t>(0.06 * c.rate), 0.5f, 11);
-        addNoise(in, static_cast<std::size_t>(0.3 * c.rate), static_cast<std::size_t>(0.33 * c.rate),
-                 0.8f, 23);
-        in.left[static_cast<std::size_t>(0.5 * c.rate)] = 1.0f; // a lone click, left only
+        addNoise(in, 0, at(0.06), 0.5f, 11);
+        addNoise(in, at(0.3), at(0.33), 0.8f, 23);
+        in.left[at(0.5)] = 1.0f; // a lone click, left only
+        // Sound again after more silence than the response lasts, off any block edge.
+        addNoise(in, at(1.013) + 3, at(1.04), 0.6f, 31);
 
         Room room;
         room.prepare(c.rate);
