@@ -72,14 +72,13 @@ void HalfbandDecimator::design(double inRate)
     oddTaps.clear();
     for (int k = 1; k <= c; k += 2)
         oddTaps.push_back(coeffs[static_cast<size_t>(c + k)]);
-    history.assign(static_cast<size_t>(2 * taps), 0.0);
+    history.assign(static_cast<size_t>(taps - 1 + kPiece), 0.0);
     reset();
 }
 
 void HalfbandDecimator::reset() noexcept
 {
     std::fill(history.begin(), history.end(), 0.0);
-    writeIndex = 0;
     phase = 0;
 }
 
@@ -87,32 +86,63 @@ int HalfbandDecimator::process(const float* in, int count, float* out) noexcept
 {
     if (taps <= 0)
         return 0;
+    const int kept = taps - 1;
+    double* line = history.data();
+    int written = 0;
+    int newest[kPiece / 2 + 1];
+    while (count > 0)
+    {
+        const int piece = count < kPiece ? count : kPiece;
+        int outputs = 0;
+        for (int i = 0; i < piece; ++i)
+        {
+            line[kept + i] = static_cast<double>(in[i]);
+            if (phase == 1)
+                newest[outputs++] = kept + i;
+            phase ^= 1;
+        }
+        runPiece(line, newest, outputs, out + written);
+        written += outputs;
+        std::copy(line + piece, line + piece + kept, line);
+        in += piece;
+        count -= piece;
+    }
+    return written;
+}
+
+void HalfbandDecimator::runPiece(const double* line, const int* newest, int outputs, float* out) const noexcept
+{
+    // Each output sums its pairs in the same fixed order; running two outputs
+    // side by side only lets their independent sums overlap in time.
     const int c = centre();
     const int pairs = static_cast<int>(oddTaps.size());
     const double* odd = oddTaps.data();
-    double* h = history.data();
-    int written = 0;
-    for (int i = 0; i < count; ++i)
+    int o = 0;
+    for (; o + 1 < outputs; o += 2)
     {
-        const double x = static_cast<double>(in[i]);
-        h[writeIndex] = x;
-        h[writeIndex + taps] = x;
-        // Newest input at h[newest]; the input j before it at h[newest - j].
-        const double* mid = h + (writeIndex + taps - c);
-        if (++writeIndex == taps)
-            writeIndex = 0;
-        if (phase == 1)
+        const double* midA = line + (newest[o] - c);
+        const double* midB = line + (newest[o + 1] - c);
+        double yA = 0.5 * midA[0];
+        double yB = 0.5 * midB[0];
+        for (int p = 0; p < pairs; ++p)
         {
-            double y = 0.5 * mid[0];
-            for (int p = 0; p < pairs; ++p)
-            {
-                const int k = 2 * p + 1;
-                y += odd[p] * (mid[k] + mid[-k]);
-            }
-            out[written++] = static_cast<float>(y);
+            const int k = 2 * p + 1;
+            yA += odd[p] * (midA[k] + midA[-k]);
+            yB += odd[p] * (midB[k] + midB[-k]);
         }
-        phase ^= 1;
+        out[o] = static_cast<float>(yA);
+        out[o + 1] = static_cast<float>(yB);
     }
-    return written;
+    for (; o < outputs; ++o)
+    {
+        const double* mid = line + (newest[o] - c);
+        double y = 0.5 * mid[0];
+        for (int p = 0; p < pairs; ++p)
+        {
+            const int k = 2 * p + 1;
+            y += odd[p] * (mid[k] + mid[-k]);
+        }
+        out[o] = static_cast<float>(y);
+    }
 }
 } // namespace fenwip::dsp

@@ -43,12 +43,18 @@ public:
     static int tapsForRate(double inRate) noexcept;
 
 private:
+    // Inputs are taken in pieces of at most this many.
+    static constexpr int kPiece = 64;
+
+    // Outputs for the piece's inputs at `newest` positions of `line`.
+    void runPiece(const double* line, const int* newest, int outputs, float* out) const noexcept;
+
     int taps = 0;
-    int writeIndex = 0;  // next slot of the first copy of the history
-    int phase = 0;       // an output is produced on inputs that find it at 1
+    int phase = 0;  // an output is produced on inputs that find it at 1
     std::vector<double> coeffs;
-    // The history is stored twice in a row (slots i and i + taps hold the same
-    // input) so every read window is contiguous: no wrap, no modulo.
+    // A linear window: the last taps - 1 inputs, then room for one piece, so
+    // every read is contiguous (no wrap, no modulo). After each piece the
+    // newest taps - 1 inputs move to the front.
     std::vector<double> history;
     // The odd-offset taps, coeffs[c + 1], coeffs[c + 3], ... in run order.
     std::vector<double> oddTaps;

@@ -26,9 +26,11 @@ void Trachea::prime() noexcept
     lossState = 0.0;
 }
 
-void Trachea::derive(double lengthMm, double bodyScale, double reflectionValue, double lossValue,
-                     double inputGainValue) noexcept
+void Trachea::deriveChanged(double lengthMm, double bodyScale, double reflectionValue, double lossValue,
+                            double inputGainValue) noexcept
 {
+    lastReflection = reflectionValue;
+    lastInputGain = inputGainValue;
     if (!derived || lengthMm != lastLengthMm || bodyScale != lastBodyScale)
     {
         const double scaled = lengthMm * bodyScale;

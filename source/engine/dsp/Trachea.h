@@ -39,7 +39,15 @@ public:
     Trachea& operator=(const Trachea&) = delete;
 
     void prepare(double rate, double maxMm = kDefaultMaxMm);
-    void derive(double lengthMm, double bodyScale, double reflection, double loss, double inputGain) noexcept;
+    void derive(double lengthMm, double bodyScale, double reflectionValue, double lossValue,
+                double inputGainValue) noexcept
+    {
+        // Settled smoothers hand the same values every sample: nothing to do.
+        if (derived && lengthMm == lastLengthMm && bodyScale == lastBodyScale && lossValue == lastLoss
+            && reflectionValue == lastReflection && inputGainValue == lastInputGain)
+            return;
+        deriveChanged(lengthMm, bodyScale, reflectionValue, lossValue, inputGainValue);
+    }
     void prime() noexcept;
 
     double step(double s) noexcept
@@ -73,6 +81,8 @@ public:
     double lossState = 0.0;
 
 private:
+    void deriveChanged(double lengthMm, double bodyScale, double reflectionValue, double lossValue,
+                       double inputGainValue) noexcept;
     void updateDelay() noexcept;
     void updateLoss(double value) noexcept;
 
@@ -87,6 +97,8 @@ private:
     double lastLengthMm = -1.0;
     double lastBodyScale = -1.0;
     double lastLoss = -1.0;
+    double lastReflection = 0.0;
+    double lastInputGain = 0.0;
     bool derived = false;
 };
 } // namespace fenwip::dsp

@@ -66,8 +66,7 @@ public:
         }
         else
         {
-            left.stepSubdivided(alphaL, betaL, gamma, substeps);
-            right.stepSubdivided(alphaR, betaR, gamma, substeps);
+            LabialOscillator::stepPair(left, alphaL, betaL, right, alphaR, betaR, gamma, substeps);
         }
         return {dcLeft.process(left.x), dcRight.process(right.x)};
     }

@@ -86,6 +86,22 @@ public:
         }
     }
 
+    // Steps two independent sides in one pass (their chains interleave, which
+    // is faster than two calls); each side's result is exactly its own
+    // stepSubdivided(). Both sides must share dt.
+    static void stepPair(LabialOscillator& a, double alphaA, double betaA, LabialOscillator& b, double alphaB,
+                         double betaB, double gamma, int substeps) noexcept
+    {
+        const int n = substeps > 1 ? substeps : 1;
+        const double h = n > 1 ? a.dt / n : a.dt;
+        for (int i = 0; i < n; ++i)
+        {
+            integratePair(a, alphaA, betaA, b, alphaB, betaB, gamma, h);
+            a.guard(alphaA, betaA);
+            b.guard(alphaB, betaB);
+        }
+    }
+
     // Acceleration of the lips at (px, pv): the right-hand side for v.
     static double acceleration(double px, double pv, double alpha, double beta, double gamma) noexcept
     {
@@ -108,6 +124,31 @@ public:
     std::int32_t resetCount = 0;
 
 private:
+    static void integratePair(LabialOscillator& a, double alphaA, double betaA, LabialOscillator& b, double alphaB,
+                              double betaB, double gamma, double h) noexcept
+    {
+        const double halfH = 0.5 * h;
+        const double ak1x = a.v, bk1x = b.v;
+        const double ak1v = acceleration(a.x, a.v, alphaA, betaA, gamma);
+        const double bk1v = acceleration(b.x, b.v, alphaB, betaB, gamma);
+        const double ax2 = a.x + halfH * ak1x, bx2 = b.x + halfH * bk1x;
+        const double av2 = a.v + halfH * ak1v, bv2 = b.v + halfH * bk1v;
+        const double ak2v = acceleration(ax2, av2, alphaA, betaA, gamma);
+        const double bk2v = acceleration(bx2, bv2, alphaB, betaB, gamma);
+        const double ax3 = a.x + halfH * av2, bx3 = b.x + halfH * bv2;
+        const double av3 = a.v + halfH * ak2v, bv3 = b.v + halfH * bk2v;
+        const double ak3v = acceleration(ax3, av3, alphaA, betaA, gamma);
+        const double bk3v = acceleration(bx3, bv3, alphaB, betaB, gamma);
+        const double ax4 = a.x + h * av3, bx4 = b.x + h * bv3;
+        const double av4 = a.v + h * ak3v, bv4 = b.v + h * bk3v;
+        const double ak4v = acceleration(ax4, av4, alphaA, betaA, gamma);
+        const double bk4v = acceleration(bx4, bv4, alphaB, betaB, gamma);
+        a.x += h * (ak1x + 2.0 * av2 + 2.0 * av3 + av4) / 6.0;
+        b.x += h * (bk1x + 2.0 * bv2 + 2.0 * bv3 + bv4) / 6.0;
+        a.v += h * (ak1v + 2.0 * ak2v + 2.0 * ak3v + ak4v) / 6.0;
+        b.v += h * (bk1v + 2.0 * bk2v + 2.0 * bk3v + bk4v) / 6.0;
+    }
+
     void integrate(double alpha, double beta, double gamma, double h) noexcept
     {
         const double halfH = 0.5 * h;
