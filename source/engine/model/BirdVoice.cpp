@@ -32,6 +32,21 @@ double decayCoefficient(double dt, double tau) noexcept
 {
     return tau > 0.0 && dt > 0.0 ? std::exp(-dt / tau) : 0.0;
 }
+
+// tanh by its 9/8 Pade approximant, clamped to +-1: within 7e-6 of tanh
+// everywhere (the largest error is where the clamp takes over, near 6.3).
+// It only shapes the breath noise's envelope, and std::tanh there cost a
+// sixth of the voice.
+double fastTanh(double x) noexcept
+{
+    if (!(std::fabs(x) < 10.0))
+        return x > 0.0 ? 1.0 : -1.0;
+    const double x2 = x * x;
+    const double num = x * (34459425.0 + x2 * (4729725.0 + x2 * (135135.0 + x2 * (990.0 + x2))));
+    const double den = 34459425.0 + x2 * (16216200.0 + x2 * (945945.0 + x2 * (13860.0 + x2 * 45.0)));
+    const double r = num / den;
+    return r > 1.0 ? 1.0 : (r < -1.0 ? -1.0 : r);
+}
 } // namespace
 
 // Start value and slope of one control across a chunk, in single precision:
@@ -92,6 +107,7 @@ void BirdVoice::applySettings(const VoiceSettings& newSettings) noexcept
     outputGain.setTarget(settings.outputGainDb);
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].setTarget(blockValue(i));
+    smoothersSettled = false;
     setEnvelopeTimes(settings.attackMs, settings.releaseMs);
 }
 
@@ -112,6 +128,7 @@ void BirdVoice::jumpSmoothers() noexcept
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].jump(blockValue(i));
     outputGain.jump(settings.outputGainDb);
+    smoothersSettled = false;
 }
 
 void BirdVoice::jumpOutputGain(float db) noexcept
@@ -153,6 +170,7 @@ void BirdVoice::primeLabial(const ControlFrame& frame) noexcept
     for (int i : {kTracheaLength, kTracheaReflection, kTracheaLoss, kTracheaInputGain, kOecDamping, kBeakDamping,
                   kRadiation})
         smoothers[(size_t) i].jump(blockValue(i));
+    smoothersSettled = false;
     primeFilters();
 }
 
@@ -209,9 +227,19 @@ void BirdVoice::derivePeriodic() noexcept
 
 void BirdVoice::tickDerived() noexcept
 {
-    for (auto& s : smoothers)
-        s.tick();
-    deriveContinuous();
+    // Settled smoothers tick to the same value and derive the same terms, so
+    // the work is skipped until a new target arrives.
+    if (!smoothersSettled)
+    {
+        bool settled = true;
+        for (auto& s : smoothers)
+        {
+            s.tick();
+            settled = settled && s.settled();
+        }
+        deriveContinuous();
+        smoothersSettled = settled;
+    }
     if (internalCount % kPeriodicInterval == 0)
         derivePeriodic();
 }
@@ -323,7 +351,7 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         const double z = std::sqrt(std::max(0.0, envelope));
         // The breath noise follows the lips' own motion: louder while the
         // gated source is positive.
-        const double x = w * z + aspirationLevel * z * (0.5 + 0.5 * std::tanh(4.0 * w / std::max(0.001, gL + gR)))
+        const double x = w * z + aspirationLevel * z * (0.5 + 0.5 * fastTanh(4.0 * w / std::max(0.001, gL + gR)))
                                      * breathNoise;
 
         const double windpipe = trachea.step(x);

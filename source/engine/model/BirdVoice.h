@@ -125,6 +125,7 @@ private:
     float outputGainLinear = 1.0f;
     dsp::DcBlocker outputBlocker;
     std::array<dsp::Smoother, kNumSmoothed> smoothers {};
+    bool smoothersSettled = false;
 
     model::BilateralSource source;
     int substeps = 1;
