@@ -230,6 +230,29 @@ TEST(BilateralSource, CoupledStepIsSymmetricAndMatchesUncoupledAtZero)
     EXPECT_NEAR(joint.left.x, left.x, 1.0e-12);
     EXPECT_NEAR(joint.right.x, right.x, 1.0e-12);
 
+    // Without coupling process() steps the sides in one pass: still exactly
+    // the two sides' own steps, sub-stepped or not.
+    for (int substeps : {1, 3})
+    {
+        BilateralSource pair;
+        pair.prepare(96000.0);
+        LabialOscillator l, r;
+        l.prepare(96000.0);
+        r.prepare(96000.0);
+        pair.left.v = l.v = 40.0;
+        pair.right.v = r.v = -30.0;
+        for (int i = 0; i < 2000; ++i)
+        {
+            pair.process(0.3, 0.1, 0.25, 0.6, 30000.0, 0.0, substeps);
+            l.stepSubdivided(0.3, 0.1, 30000.0, substeps);
+            r.stepSubdivided(0.25, 0.6, 30000.0, substeps);
+        }
+        EXPECT_EQ(pair.left.x, l.x);
+        EXPECT_EQ(pair.left.v, l.v);
+        EXPECT_EQ(pair.right.x, r.x);
+        EXPECT_EQ(pair.right.v, r.v);
+    }
+
     // Coupling pulls two different sides toward each other.
     BilateralSource apart;
     apart.prepare(192000.0);
