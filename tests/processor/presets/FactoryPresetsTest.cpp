@@ -1,5 +1,6 @@
 #include "BinaryData.h"
 #include "ParameterLayout.h"
+#include "PluginProcessor.h"
 #include "PresetTestProcessor.h"
 #include "Presets.h"
 
@@ -151,5 +152,20 @@ TEST(FactoryPresets, AllElevenLoadInFileOrderWithTheirValues)
     }
     EXPECT_EQ(manager.getCurrentName(), "Finch");
     EXPECT_FALSE(manager.isUserPreset());
+}
+// The plug-in's own construction reads the same eleven presets without a word.
+TEST(FactoryPresets, TheProcessorsManagerHoldsAllEleven)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInit;
+    const CapturingLogger log;
+    OrvaneAudioProcessor processor;
+
+    ASSERT_NE(processor.getPresetManager(), nullptr);
+    const auto& loaded = processor.getPresetManager()->getFactoryPresets();
+    ASSERT_EQ(loaded.size(), expectedPresets().size());
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i].name, expectedPresets()[i].name);
+    for (const auto& line : log.lines)
+        EXPECT_FALSE(line.contains("preset")) << line;
 }
 } // namespace
