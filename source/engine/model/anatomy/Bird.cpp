@@ -96,8 +96,15 @@ State Bird::stateOf(const Params& p, double f) const
     const double w = 2.0 * kPi * f;
     const double matching = kRhoC2 / (w * w * m);
     const double followed = std::clamp(matching, p.pouch * minVolume, p.pouch * maxVolume);
-    s.cavityVolume = std::exp(p.tuning * std::log(followed)
-                              + (1.0 - p.tuning) * std::log(p.pouch * restVolume));
+    const double resting = p.pouch * restVolume;
+    // Geometric blend of followed and resting volume; the two ends (the
+    // reference bird always follows) skip the logarithms.
+    if (p.tuning == 1.0)
+        s.cavityVolume = followed;
+    else if (p.tuning == 0.0)
+        s.cavityVolume = resting;
+    else
+        s.cavityVolume = std::exp(p.tuning * std::log(followed) + (1.0 - p.tuning) * std::log(resting));
 
     s.compliance = s.cavityVolume / kRhoC2;
     const double impedance = std::sqrt(m / s.compliance);
@@ -110,6 +117,23 @@ State Bird::stateOf(const Params& p, double f) const
 
 double Bird::response(double f, const State& s) const
 {
+    const double phase = 2.0 * kPi * f * s.tracheaDelay;
+    return responseWithEcho(f, s, std::cos(phase), -std::sin(phase));
+}
+
+void Bird::harmonicResponses(double f0, const State& s, int count, double* out) const
+{
+    const double phase = 2.0 * kPi * f0 * s.tracheaDelay;
+    const Cx step{std::cos(phase), -std::sin(phase)};
+    Cx echo = step;
+    for (int k = 1; k <= count; ++k) {
+        out[k - 1] = responseWithEcho(k * f0, s, echo.re, echo.im);
+        echo = echo * step;
+    }
+}
+
+double Bird::responseWithEcho(double f, const State& s, double echoRe, double echoIm) const
+{
     // 0.5 w |Z1| / (T |Z| |Z1 + Z2|) with
     //   windpipe T = |1 + 0.5 L e^(-j w delay)|, L = 1 / (1 + jx): half the wave
     //     returns through a first-order low-pass, so T = |1 + jx + 0.5 e^(-j w delay)| / |1 + jx|;
@@ -117,15 +141,14 @@ double Bird::response(double f, const State& s) const
     // Folded into one square root and one division: this runs per chunk and player.
     const double w = 2.0 * kPi * f;
     const double x = f / tracheaCornerHz;
-    const double phase = w * s.tracheaDelay;
-    const Cx echo{1.0 + 0.5 * std::cos(phase), x - 0.5 * std::sin(phase)};
+    const Cx windpipe{1.0 + 0.5 * echoRe, x + 0.5 * echoIm};
 
     const Cx z1{s.resistanceA, -1.0 / (w * s.compliance)}; // pouch branch
     const Cx z2{s.resistanceB, w * s.beakInertance};       // beak branch
     const Cx sum = z1 + z2;
     const Cx parallel = z1 * z2 + Cx{0.0, w * kThroatInertance} * sum;
     const double numerator = norm(z1) * (1.0 + x * x);
-    return 0.5 * w * std::sqrt(numerator / (norm(echo) * norm(parallel)));
+    return 0.5 * w * std::sqrt(numerator / (norm(windpipe) * norm(parallel)));
 }
 
 double Bird::ratio(double f, const State& a, const State& b) const

@@ -33,6 +33,12 @@ public:
 
     // Response magnitude of windpipe, pouch and beak at f for state s.
     double response(double frequencyHz, const State& s) const;
+    // response(k * f0, s) for k = 1..count into out[0..count-1], sharing one
+    // sine and cosine of the windpipe echo: the syllable players need the
+    // fundamental and nine harmonics per chunk. Equal to response within
+    // rounding; out[0] equals response(f0, s) exactly.
+    void harmonicResponses(double f0, const State& s, int count, double* out) const;
+
     // response(f, a) / response(f, b) clamped to 0.03..8; 1 when the quotient
     // is not a number (a frequency of 0 or a non-finite one).
     double ratio(double frequencyHz, const State& a, const State& b) const;
@@ -57,6 +63,8 @@ public:
 
 private:
     State stateOf(const Params& p, double frequencyHz) const;
+    // echo = e^(-j w delay) of the windpipe at f.
+    double responseWithEcho(double f, const State& s, double echoRe, double echoIm) const;
 };
 
 } // namespace fenwip::model::anatomy

@@ -261,7 +261,39 @@ TEST(AnatomyBird, TuningFollowsTheNoteWithinThePouchRange)
         EXPECT_NEAR(following.currentState(f).resonanceHz / f, 1.0, 1e-9);
         EXPECT_NEAR(resting.currentState(f).cavityVolume, resting.restVolume, 1e-18);
     }
+    // Between the ends the volume is the geometric blend of both.
+    Params half;
+    half.tuning = 0.5;
+    const Bird halfway = birdWith(half);
+    for (double f : {2500.0, 5000.0}) {
+        SCOPED_TRACE(f);
+        const double expected =
+            std::sqrt(following.currentState(f).cavityVolume * resting.currentState(f).cavityVolume);
+        EXPECT_NEAR(halfway.currentState(f).cavityVolume / expected, 1.0, 1e-12);
+    }
     // Far below the range the pouch stops at its largest volume.
     EXPECT_NEAR(following.currentState(300.0).cavityVolume, following.maxVolume, 1e-18);
     EXPECT_NEAR(following.currentState(20000.0).cavityVolume, following.minVolume, 1e-18);
+}
+
+TEST(AnatomyBird, HarmonicResponsesMatchSingleEvaluations)
+{
+    Params odd;
+    odd.pouch = 2.7;
+    odd.beak_mm = 15.0;
+    odd.trachea_mm = 77.0;
+    odd.tuning = 0.3;
+    for (const Params& p : {Params{}, odd}) {
+        const Bird b = birdWith(p);
+        for (double f0 : {1500.0, 3685.0, 7900.0}) {
+            SCOPED_TRACE(f0);
+            for (const State& s : {b.currentState(f0), b.referenceState(f0)}) {
+                double out[10];
+                b.harmonicResponses(f0, s, 10, out);
+                EXPECT_EQ(out[0], b.response(f0, s));
+                for (int k = 2; k <= 10; ++k)
+                    EXPECT_NEAR(out[k - 1] / b.response(k * f0, s), 1.0, 1e-12) << "harmonic " << k;
+            }
+        }
+    }
 }
