@@ -1,3 +1,4 @@
+#include "dsp/ExpTanh.h"
 #include "dsp/Smoother.h"
 #include "model/AspirationNoise.h"
 
@@ -96,6 +97,22 @@ TEST(Smoother, CoefficientAndNonFiniteValues)
         plain += (5.0f - plain) * smoother.coeff;
         EXPECT_EQ(smoother.tick(), plain);
     }
+}
+
+TEST(ExpTanh, StaysWithinItsStatedErrorOfStdTanh)
+{
+    double worst = 0.0;
+    for (double x = -40.0; x <= 40.0; x += 0.0001373)
+    {
+        const double value = fenwip::dsp::expTanh(x);
+        worst = std::max(worst, std::fabs(value - std::tanh(x)));
+        ASSERT_LE(std::fabs(value), 1.0);
+    }
+    EXPECT_LE(worst, 4.5e-16);
+    EXPECT_EQ(fenwip::dsp::expTanh(0.0), 0.0);
+    EXPECT_EQ(fenwip::dsp::expTanh(std::numeric_limits<double>::infinity()), 1.0);
+    EXPECT_EQ(fenwip::dsp::expTanh(-std::numeric_limits<double>::infinity()), -1.0);
+    EXPECT_TRUE(std::isnan(fenwip::dsp::expTanh(std::numeric_limits<double>::quiet_NaN())));
 }
 
 // The response of the band-pass at hz, from its difference equation.
