@@ -10,5 +10,7 @@ fenwip_component(whistle
   control/SyllablePlayer.cpp
   control/SyllablePlayerShaped.cpp
   control/SyllableEngine.cpp
+  control/MidiDecode.cpp
+  dsp/WhistleOutputStage.cpp
   ${FENWIP_WHISTLE_AR_SOURCES})
 target_link_libraries(fenwip_whistle PUBLIC fenwip_bank fenwip_core)

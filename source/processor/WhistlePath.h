@@ -3,11 +3,19 @@
 #include "ParamCache.h"
 #include "PlateFeed.h"
 
+#include "control/PlayEvent.h"
+#include "control/SyllableEngine.h"
+#include "control/WhistleSettings.h"
+#include "dsp/WhistleOutputStage.h"
+#include "model/anatomy/Bird.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
-namespace fenwip::control { class SyllableBank; }
+namespace fenwip::control { struct SyllableBank; }
 
 // The whistle engine as the processor drives it: MIDI to play events, the
 // per-block whistle settings, the syllable engine and room, the latency
@@ -15,6 +23,8 @@ namespace fenwip::control { class SyllableBank; }
 class WhistlePath
 {
 public:
+    static constexpr int kMaxChunkEvents = 512;
+
     struct Setup
     {
         double rate = 48000.0;       // fs': never 0 or below
@@ -24,6 +34,10 @@ public:
         const fenwip::control::SyllableBank* bank = nullptr;
         PlateFeed* feed = nullptr;
     };
+
+    WhistlePath();
+    WhistlePath(const WhistlePath&) = delete;
+    WhistlePath& operator=(const WhistlePath&) = delete;
 
     // Message thread, while no block is processed.
     void prepare(const Setup& setup, const ParamCache& params);
@@ -44,4 +58,26 @@ public:
     // Audio thread: true while a player sounds, a singer is active or the
     // room has a tail.
     bool needsRingOut() const noexcept;
+
+    // For tests and the demo renderer.
+    const fenwip::control::SyllableEngine& engine() const noexcept { return syllableEngine; }
+    const fenwip::model::anatomy::Bird& bird() const noexcept { return anatomy; }
+    int anatomyUpdates() const noexcept { return birdSets; }
+    const fenwip::control::WhistleSettings& lastSettings() const noexcept { return settings; }
+
+private:
+    void updateAnatomy(const ParamCache& params) noexcept;
+    void readSettings(const ParamCache& params) noexcept;
+    int collectEvents(juce::MidiBufferIterator& it, const juce::MidiBufferIterator& end, int chunkStart,
+                      int& chunkLength, bool lastChunk) noexcept;
+
+    fenwip::control::SyllableEngine syllableEngine;
+    fenwip::model::anatomy::Bird anatomy;
+    fenwip::model::anatomy::Params lastAnatomy;
+    fenwip::control::WhistleSettings settings;
+    std::array<fenwip::control::PlayEvent, kMaxChunkEvents> events {};
+    std::vector<float> workLeft, workRight;
+    fenwip::dsp::WhistleOutputStage output;
+    int birdSets = 0;
+    bool prepared = false;
 };

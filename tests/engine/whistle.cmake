@@ -6,4 +6,12 @@ orvane_test(engine_whistle_tests
     whistle/control/PitchAndVariationTest.cpp
     whistle/control/ModeABTest.cpp
     whistle/control/SyllableEngineTest.cpp
+    whistle/path/MidiDecodeTest.cpp
+    whistle/path/WhistleOutputStageTest.cpp
+  LIBS fenwip_whistle)
+# Replaces the global allocation functions to count heap use on the audio path.
+orvane_test(engine_whistle_alloc_tests
+  SOURCES
+    whistle/alloc/CountingAllocator.cpp
+    whistle/alloc/EngineAllocationTest.cpp
   LIBS fenwip_whistle)

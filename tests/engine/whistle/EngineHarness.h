@@ -60,6 +60,21 @@ struct EngineRig
     std::vector<float> left, right;
 };
 
+// The fullest anatomy: hard lips, a second voice a fifth up, tremor, rattle
+// and breath.
+inline model::anatomy::Bird fullAnatomy()
+{
+    model::anatomy::Params params;
+    params.lips = 1.0;
+    params.twin_st = 7.0;
+    params.tremor = 0.5;
+    params.buzz = 0.5;
+    params.breath = 0.5;
+    model::anatomy::Bird bird;
+    bird.set(params);
+    return bird;
+}
+
 inline control::PlayEvent on(int offset, int note, float velocity = 1.0f)
 {
     return {control::PlayEvent::NoteOn, offset, note, velocity};

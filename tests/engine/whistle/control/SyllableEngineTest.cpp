@@ -335,14 +335,7 @@ TEST(SyllableEngine, ShapedRenderingFollowsTheBodySizeAndSilencesAboveTheLimit)
 TEST(SyllableEngine, SameSeedSameEventsGiveBitIdenticalOutput)
 {
     const SyllableBank bank = makeRegularBank(6, 5, true);
-    fenwip::model::anatomy::Bird bird;
-    fenwip::model::anatomy::Params params;
-    params.lips = 1.0;
-    params.twin_st = 7.0;
-    params.tremor = 0.5;
-    params.buzz = 0.5;
-    params.breath = 0.5;
-    bird.set(params);
+    const fenwip::model::anatomy::Bird bird = fullAnatomy();
     auto run = [&](std::uint64_t seed) {
         EngineRig rig(bank, 48000.0, seed);
         rig.settings = WhistleSettings{};
