@@ -9,7 +9,9 @@ namespace fenwip::dsp
 // where y(k) is the value written k samples ago (k = 1 the newest). The read
 // is w[0] y(first) + w[1] y(first + 1) + w[2] y(first + 2) + w[3] y(first + 3).
 // Delays below 1 (and NaN) read as 1: the slot about to be written is never
-// read. For 1 <= d < 2 the window starts at the newest sample.
+// read. For 1 <= d < 2 the window starts at the newest sample. Delays are
+// capped at 1e9 so the integer part always fits; callers keep them inside
+// their line.
 struct Lagrange3Weights
 {
     int first = 1;
@@ -17,7 +19,7 @@ struct Lagrange3Weights
 
     static Lagrange3Weights forDelay(double delay) noexcept
     {
-        const double d = delay >= 1.0 ? delay : 1.0;
+        const double d = delay >= 1.0 ? (delay < 1.0e9 ? delay : 1.0e9) : 1.0;
         const double i = std::floor(d);
         const double f = d - i;
         Lagrange3Weights r;

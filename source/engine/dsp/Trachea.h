@@ -25,7 +25,8 @@ namespace fenwip::dsp
 //   gain 0..4. A non-finite length or reflection keeps the previous value; a
 //   non-finite loss or gain counts as 0. The delay stays within 3..length-4
 //   samples, so every read lies inside the line.
-// - step(s): one sample; a non-finite input enters as 0.
+// - step(s): one sample; a non-finite input enters as 0. Before prepare it
+//   returns 0.
 // - prime(): line, loss state and write position cleared.
 // Audio thread apart from prepare. Copying is deleted (owns the line).
 class Trachea
@@ -52,6 +53,8 @@ public:
 
     double step(double s) noexcept
     {
+        if (tracheaLength == 0)
+            return 0.0;  // not prepared: no line to run
         if (!std::isfinite(s))
             s = 0.0;
         const double* base = line.data() + tracheaWrite + tracheaLength;

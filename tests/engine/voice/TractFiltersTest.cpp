@@ -67,6 +67,8 @@ TEST(Lagrange3Read, NeverReadsOutsideTheLine)
             EXPECT_NEAR(v, 1.0, 1.0e-12) << delay << " " << writeIndex;
         }
     EXPECT_EQ(lagrange3Read(nullptr, 8, 0, 2.0), 0.0);
+    const auto far = fenwip::dsp::Lagrange3Weights::forDelay(std::numeric_limits<double>::infinity());
+    EXPECT_EQ(far.first, 999999999);
 }
 
 std::vector<double> tracheaImpulse(Trachea& trachea, int length)
@@ -127,6 +129,10 @@ TEST(Trachea, EchoTiming)
 
 TEST(Trachea, DerivedValues)
 {
+    Trachea unprepared;
+    unprepared.derive(33.0, 1.0, 0.5, 0.3, 1.0);
+    EXPECT_EQ(unprepared.step(1.0), 0.0);
+
     Trachea trachea;
     trachea.prepare(192000.0);
     trachea.derive(33.0, 1.0, 0.5, 1.0, 1.0);
