@@ -34,12 +34,17 @@ void Fft::prepare(int size)
     while ((1 << bits) < n)
         ++bits;
 
-    bitReverse.assign(static_cast<std::size_t>(n), 0);
+    // Only the pairs that actually move, so the permutation runs without a
+    // data-dependent branch.
+    swapPairs.clear();
     for (int i = 0; i < n; ++i) {
         int r = 0;
         for (int b = 0; b < bits; ++b)
             r |= ((i >> b) & 1) << (bits - 1 - b);
-        bitReverse[static_cast<std::size_t>(i)] = r;
+        if (r > i) {
+            swapPairs.push_back(i);
+            swapPairs.push_back(r);
+        }
     }
 
     // Stage tables take the values of the size-n table at index j * (n / (2h)),
@@ -76,12 +81,11 @@ void Fft::inverse(float* re, float* im) const
 
 void Fft::permute(float* re, float* im) const
 {
-    for (int i = 0; i < n; ++i) {
-        const int j = bitReverse[static_cast<std::size_t>(i)];
-        if (j > i) {
-            std::swap(re[i], re[j]);
-            std::swap(im[i], im[j]);
-        }
+    for (std::size_t p = 0; p < swapPairs.size(); p += 2) {
+        const int i = swapPairs[p];
+        const int j = swapPairs[p + 1];
+        std::swap(re[i], re[j]);
+        std::swap(im[i], im[j]);
     }
 }
 

@@ -33,7 +33,7 @@ private:
     void firstTwoStages(float* re, float* im, float sinSign) const;
 
     int n = 0;
-    std::vector<std::int32_t> bitReverse;
+    std::vector<std::int32_t> swapPairs; // bit-reversal permutation as (i, j) pairs, i < j
     // Twiddles of each stage stored contiguously (stage with half length h
     // starts at h - 1) so the inner loop reads them in order.
     std::vector<float> twiddleCos;
