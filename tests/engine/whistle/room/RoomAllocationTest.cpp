@@ -1,4 +1,5 @@
 #include "RoomTestSupport.h"
+#include "model/anatomy/Bird.h"
 
 #include <gtest/gtest.h>
 
@@ -66,4 +67,29 @@ TEST(RoomAllocation, ProcessingNeverAllocatesAfterPrepare)
     counting = false;
     delete probe;
     EXPECT_GE(allocations.load(), 1);
+}
+
+TEST(RoomAllocation, AnatomyTermsNeverAllocate)
+{
+    fenwip::model::anatomy::Bird bird;
+    fenwip::model::anatomy::Params p;
+    p.pouch = 2.0;
+    p.lips = 0.7;
+    double sink = 0.0;
+
+    allocations = 0;
+    counting = true;
+    bird.set(p);
+    for (double f0 = 1000.0; f0 < 9000.0; f0 += 250.0) {
+        const auto current = bird.currentState(f0);
+        const auto reference = bird.referenceState(f0);
+        double a[10], b[10];
+        bird.harmonicResponses(f0, current, 10, a);
+        bird.harmonicResponses(f0, reference, 10, b);
+        sink += bird.ratio(f0, current, reference) + a[9] / b[9];
+    }
+    counting = false;
+
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_TRUE(std::isfinite(sink));
 }
