@@ -7,7 +7,3 @@ orvane_test(engine_voice_tests
   voice/NoiseAndSmootherTest.cpp
   LIBS fenwip_voice)
 
-# The voice model's own test binary (engine_voice_model_tests).
-if(NOT TARGET engine_voice_model_tests AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/voice_model.cmake)
-  include(voice_model.cmake)
-endif()
