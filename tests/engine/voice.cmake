@@ -5,5 +5,6 @@ orvane_test(engine_voice_tests
   voice/LabialSourceTest.cpp
   voice/TractFiltersTest.cpp
   voice/NoiseAndSmootherTest.cpp
+  voice/GoldenChainTest.cpp
   LIBS fenwip_voice)
 
