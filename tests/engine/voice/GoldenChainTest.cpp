@@ -65,7 +65,7 @@ std::vector<float> renderChain()
 // Every 128th output sample. Regenerate with ORVANE_REGENERATE_GOLDEN=1 after
 // a deliberate change and paste the printed table here.
 const float kGolden[] = {
-    0f,
+    0.0f,
     -0.00234499853f,
     0.00183597184f,
     -0.146731481f,
@@ -89,7 +89,7 @@ TEST(GoldenChain, OutputMatchesTheRecordedSamples)
     if (std::getenv("ORVANE_REGENERATE_GOLDEN") != nullptr)
     {
         for (std::size_t i = 0; i < out.size(); i += 128)
-            std::printf("    %.9gf,\n", static_cast<double>(out[i]));
+            std::printf("    %.9ef,\n", static_cast<double>(out[i]));
         GTEST_SKIP() << "printed fresh golden values";
     }
     ASSERT_EQ(sizeof(kGolden) / sizeof(kGolden[0]), out.size() / 128);
