@@ -79,9 +79,10 @@ void BilateralSource::integrateCoupled(double alphaL, double betaL, double alpha
     const double xl4 = xl1 + h * vl3, vl4 = vl1 + h * al3;
     const double xr4 = xr1 + h * vr3, vr4 = vr1 + h * ar3;
     const double al4 = accelL(xl4, vl4, xr4), ar4 = accelR(xr4, vr4, xl4);
-    left.x = xl1 + h * (vl1 + 2.0 * vl2 + 2.0 * vl3 + vl4) / 6.0;
-    left.v = vl1 + h * (al1 + 2.0 * al2 + 2.0 * al3 + al4) / 6.0;
-    right.x = xr1 + h * (vr1 + 2.0 * vr2 + 2.0 * vr3 + vr4) / 6.0;
-    right.v = vr1 + h * (ar1 + 2.0 * ar2 + 2.0 * ar3 + ar4) / 6.0;
+    const double sixthH = h / 6.0;
+    left.x = xl1 + sixthH * (vl1 + 2.0 * vl2 + 2.0 * vl3 + vl4);
+    left.v = vl1 + sixthH * (al1 + 2.0 * al2 + 2.0 * al3 + al4);
+    right.x = xr1 + sixthH * (vr1 + 2.0 * vr2 + 2.0 * vr3 + vr4);
+    right.v = vr1 + sixthH * (ar1 + 2.0 * ar2 + 2.0 * ar3 + ar4);
 }
 } // namespace fenwip::model

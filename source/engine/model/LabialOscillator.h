@@ -15,7 +15,9 @@ double restDisplacement(double alpha, double beta) noexcept;
 // One side of the vocal organ: a nonlinear lip oscillator,
 //   dx/dt = v
 //   dv/dt = gamma^2 (-alpha - beta x + x^2 - x^3) - gamma x (1 + x) v,
-// integrated by classic fourth-order Runge-Kutta at the internal rate.
+// integrated by classic fourth-order Runge-Kutta at the internal rate. The
+// weighted sum of the stages is scaled by h/6 (one multiply, no division on
+// the step's critical path): within an ulp or two of h * sum / 6 per step.
 // alpha is the air-sac activation (oscillates above the rest region), beta
 // the tension (sets the pitch), gamma the time scale in 1/s.
 //
@@ -143,10 +145,11 @@ private:
         const double av4 = a.v + h * ak3v, bv4 = b.v + h * bk3v;
         const double ak4v = acceleration(ax4, av4, alphaA, betaA, gamma);
         const double bk4v = acceleration(bx4, bv4, alphaB, betaB, gamma);
-        a.x += h * (ak1x + 2.0 * av2 + 2.0 * av3 + av4) / 6.0;
-        b.x += h * (bk1x + 2.0 * bv2 + 2.0 * bv3 + bv4) / 6.0;
-        a.v += h * (ak1v + 2.0 * ak2v + 2.0 * ak3v + ak4v) / 6.0;
-        b.v += h * (bk1v + 2.0 * bk2v + 2.0 * bk3v + bk4v) / 6.0;
+        const double sixthH = h / 6.0;
+        a.x += sixthH * (ak1x + 2.0 * av2 + 2.0 * av3 + av4);
+        b.x += sixthH * (bk1x + 2.0 * bv2 + 2.0 * bv3 + bv4);
+        a.v += sixthH * (ak1v + 2.0 * ak2v + 2.0 * ak3v + ak4v);
+        b.v += sixthH * (bk1v + 2.0 * bk2v + 2.0 * bk3v + bk4v);
     }
 
     void integrate(double alpha, double beta, double gamma, double h) noexcept
@@ -166,8 +169,9 @@ private:
         const double v4 = v + h * k3v;
         const double k4x = v4;
         const double k4v = acceleration(x4, v4, alpha, beta, gamma);
-        x += h * (k1x + 2.0 * k2x + 2.0 * k3x + k4x) / 6.0;
-        v += h * (k1v + 2.0 * k2v + 2.0 * k3v + k4v) / 6.0;
+        const double sixthH = h / 6.0;
+        x += sixthH * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
+        v += sixthH * (k1v + 2.0 * k2v + 2.0 * k3v + k4v);
     }
 };
 } // namespace fenwip::model
