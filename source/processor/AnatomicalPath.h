@@ -2,30 +2,53 @@
 
 #include "ParamCache.h"
 
+#include "control/AnatomicalMidiState.h"
+#include "control/CpuGuard.h"
+#include "dsp/DecibelSmoother.h"
+#include "model/BirdVoice.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <vector>
 
 // The physical-model engine as the processor drives it: MIDI state, control
-// sub-blocks cut at events, the physiology voice (and later the perform
-// voices), master gain and clipper, CPU guard and transport.
+// sub-blocks cut at events, the physiology voice (the perform voices join
+// with their allocator), master gain and clipper, CPU guard and transport.
 class AnatomicalPath
 {
 public:
+    // Host transport as last read, and the tempo clock in quarter notes.
+    struct Transport
+    {
+        double bpm = 120.0;
+        double ppq = 0.0;
+        bool playing = false;
+        bool valid = false;
+    };
+
+    static constexpr int kControlBlock = 32;
+
+    AnatomicalPath() = default;
+    AnatomicalPath(const AnatomicalPath&) = delete;
+    AnatomicalPath& operator=(const AnatomicalPath&) = delete;
+
     // Message thread, while no block is processed. hostRate is the host's
     // value as given (it may be 0 or below); bufferLength is
     // max(8192, host maximum block).
     void prepare(double hostRate, int bufferLength, const ParamCache& params);
 
     // The physiology voice's decimator latency at the chosen oversampling.
-    int latencySamples() const noexcept;
+    int latencySamples() const noexcept { return physiologyVoice.latency(); }
 
     // True once prepare sized the mix buffers.
     bool isReady() const noexcept { return !mixL.empty(); }
 
     // Audio thread. Writes numSamples of the anatomical output to every
-    // channel of out (which has at least numSamples samples). playHead may be
-    // null.
+    // channel of out (channel 0 the left mix, the others the right mix; with
+    // one channel only the left mix, no mono sum). playHead may be null.
+    // MIDI events are applied at the start of the control sub-block they fall
+    // in; events at or past the end of the block (or before its start) count
+    // as its last (first) sample, so no note-off is ever lost.
     void process(juce::AudioBuffer<float>& out, int numSamples, const juce::MidiBuffer& midi,
                  juce::AudioPlayHead* playHead, const ParamCache& params) noexcept;
 
@@ -36,6 +59,39 @@ public:
     // Audio thread: releases every held note as a note-off would (bypass).
     void allNotesOff() noexcept;
 
+    const fenwip::control::AnatomicalMidiState& midiState() const noexcept { return keyboard; }
+    const fenwip::BirdVoice& voice() const noexcept { return physiologyVoice; }
+    const fenwip::ControlFrame& lastControlFrame() const noexcept { return lastFrame; }
+    const fenwip::control::CpuGuard& cpuGuard() const noexcept { return guard; }
+    const Transport& transport() const noexcept { return host; }
+    int voiceLimit() const noexcept { return polyphony; }
+    float stereoSpread() const noexcept { return spread; }
+
+    // Seconds a block may be measured as taking; tests use it to drive the
+    // guard. Negative: use the clock.
+    void overrideElapsedForTesting(double seconds) noexcept { elapsedOverride = seconds; }
+
 private:
+    void readTransport(juce::AudioPlayHead* playHead) noexcept;
+    void processSubBlocks(int n, const juce::MidiBuffer& midi, int startSample, int blockLength,
+                          const ParamCache& params) noexcept;
+    void applyEvent(const juce::MidiMessageMetadata& event, const ParamCache& params) noexcept;
+    void renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept;
+    void renderPerform(int pos, int end) noexcept;
+    void outputStage(int pos, int end, bool physiology, float masterDb) noexcept;
+    void advanceTempoClock(int length) noexcept;
+    void updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept;
+
+    fenwip::BirdVoice physiologyVoice;
+    fenwip::control::AnatomicalMidiState keyboard;
+    fenwip::ControlFrame lastFrame;
+    fenwip::dsp::DecibelSmoother master;
+    fenwip::control::CpuGuard guard;
+    Transport host;
+    double sampleRate = 48000.0; // positive: the host's rate or 48000
+    int polyphony = 1;
+    float spread = 0.3f;
+    float outGainDb = 0.0f;
+    double elapsedOverride = -1.0;
     std::vector<float> mixL, mixR;
 };

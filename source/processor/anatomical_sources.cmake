@@ -1,0 +1,3 @@
+# Processor units of the anatomical block path beside AnatomicalPath.cpp.
+set(ORVANE_ANATOMICAL_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/VoiceParamReader.cpp)

@@ -1,0 +1,6 @@
+# Tests of the anatomical block path: physiology mode through the processor's
+# parameters, MIDI timing, output stage, guard, transport and allocation.
+orvane_test(processor_anatomical_tests
+  SOURCES
+    anatomical/AnatomicalPathTest.cpp
+  LIBS Orvane)
