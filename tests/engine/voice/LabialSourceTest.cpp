@@ -213,44 +213,38 @@ TEST(BilateralSource, CoupledStepIsSymmetricAndMatchesUncoupledAtZero)
             ASSERT_EQ(source.left.v, source.right.v);
         }
 
-    // k = 0 in the joint step is two independent steps.
-    BilateralSource joint;
-    joint.prepare(192000.0);
-    LabialOscillator left, right;
-    left.prepare(192000.0);
-    right.prepare(192000.0);
-    joint.left.v = left.v = 40.0;
-    joint.right.v = right.v = -30.0;
-    for (int i = 0; i < 2000; ++i)
+    // Against each side's own steps: the joint step with k = 0 (to rounding,
+    // its coupling term adds 0), and process() without coupling, which steps
+    // both sides in one pass (exactly), sub-stepped or not.
+    struct Path
     {
-        joint.stepCoupled(0.3, 0.1, 0.25, 0.6, 24000.0, 0.0);
-        left.step(0.3, 0.1, 24000.0);
-        right.step(0.25, 0.6, 24000.0);
-    }
-    EXPECT_NEAR(joint.left.x, left.x, 1.0e-12);
-    EXPECT_NEAR(joint.right.x, right.x, 1.0e-12);
-
-    // Without coupling process() steps the sides in one pass: still exactly
-    // the two sides' own steps, sub-stepped or not.
-    for (int substeps : {1, 3})
+        bool joint;
+        int substeps;
+        double tolerance;
+    };
+    for (const Path& path : {Path{true, 1, 1.0e-12}, Path{false, 1, 0.0}, Path{false, 3, 0.0}})
     {
-        BilateralSource pair;
-        pair.prepare(96000.0);
+        SCOPED_TRACE(testing::Message() << (path.joint ? "joint" : "process") << " x" << path.substeps);
+        BilateralSource both;
+        both.prepare(96000.0);
         LabialOscillator l, r;
         l.prepare(96000.0);
         r.prepare(96000.0);
-        pair.left.v = l.v = 40.0;
-        pair.right.v = r.v = -30.0;
+        both.left.v = l.v = 40.0;
+        both.right.v = r.v = -30.0;
         for (int i = 0; i < 2000; ++i)
         {
-            pair.process(0.3, 0.1, 0.25, 0.6, 30000.0, 0.0, substeps);
-            l.stepSubdivided(0.3, 0.1, 30000.0, substeps);
-            r.stepSubdivided(0.25, 0.6, 30000.0, substeps);
+            if (path.joint)
+                both.stepCoupled(0.3, 0.1, 0.25, 0.6, 30000.0, 0.0);
+            else
+                both.process(0.3, 0.1, 0.25, 0.6, 30000.0, 0.0, path.substeps);
+            l.stepSubdivided(0.3, 0.1, 30000.0, path.substeps);
+            r.stepSubdivided(0.25, 0.6, 30000.0, path.substeps);
         }
-        EXPECT_EQ(pair.left.x, l.x);
-        EXPECT_EQ(pair.left.v, l.v);
-        EXPECT_EQ(pair.right.x, r.x);
-        EXPECT_EQ(pair.right.v, r.v);
+        EXPECT_NEAR(both.left.x, l.x, path.tolerance);
+        EXPECT_NEAR(both.left.v, l.v, path.tolerance * 1.0e4);
+        EXPECT_NEAR(both.right.x, r.x, path.tolerance);
+        EXPECT_NEAR(both.right.v, r.v, path.tolerance * 1.0e4);
     }
 
     // Coupling pulls two different sides toward each other.
