@@ -44,7 +44,7 @@ public:
 
 private:
     // Inputs are taken in pieces of at most this many.
-    static constexpr int kPiece = 64;
+    static constexpr int kPiece = 256;
 
     // Outputs for the piece's inputs at `newest` positions of `line`.
     void runPiece(const double* line, const int* newest, int outputs, float* out) const noexcept;
