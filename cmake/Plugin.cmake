@@ -48,15 +48,20 @@ target_link_libraries(Orvane
   PRIVATE
     OrvaneBinaryData
     ${ORVANE_EDITOR_LIBS}
-  PUBLIC
-    fenwip_engine
     juce::juce_audio_utils
     juce::juce_audio_processors
     juce::juce_dsp
     juce::juce_gui_extra
     juce::juce_recommended_config_flags
-    juce::juce_recommended_lto_flags
-    juce::juce_recommended_warning_flags)
+    juce::juce_recommended_warning_flags
+  PUBLIC
+    fenwip_engine)
+
+# The framework's modules are compiled once, into Orvane. Code that links
+# Orvane (tests, tools) sees the same headers and settings without compiling
+# the modules a second time.
+target_include_directories(Orvane INTERFACE $<TARGET_PROPERTY:Orvane,INCLUDE_DIRECTORIES>)
+target_compile_definitions(Orvane INTERFACE $<TARGET_PROPERTY:Orvane,COMPILE_DEFINITIONS>)
 
 # The bundle lands in the build tree; scripts/install.sh copies it to ~/.vst3.
 set(ORVANE_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3/Orvane.vst3" CACHE INTERNAL "")

@@ -1,12 +1,12 @@
 #include "PluginProcessor.h"
 
+#include "ConstructionSteps.h"
 #include "EngineSwitch.h"
 #include "ParameterLayout.h"
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "SavedState.h"
 
-#include "io/SyllableBankReader.h"
 
 #include <BinaryData.h>
 
@@ -33,32 +33,15 @@ OrvaneAudioProcessor::~OrvaneAudioProcessor() = default;
 
 void OrvaneAudioProcessor::loadBanks()
 {
-    // A broken bank costs only the whistle engine's material: log it once and
-    // go on with an empty bank, never a partly merged one.
-    try
-    {
-        auto first = fenwip::io::parseSyllableBank(resourceText(BinaryData::hf_22938_bank_json, BinaryData::hf_22938_bank_jsonSize));
-        auto second = fenwip::io::parseSyllableBank(resourceText(BinaryData::hf_22937_bank_json, BinaryData::hf_22937_bank_jsonSize));
-        bank = fenwip::control::mergeSyllableBanks(first, second);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog("Orvane: the syllable banks did not load: " + juce::String::fromUTF8(e.what()));
-    }
+    bank = orvane::construction::loadMergedBank(
+        resourceText(BinaryData::hf_22938_bank_json, BinaryData::hf_22938_bank_jsonSize),
+        resourceText(BinaryData::hf_22937_bank_json, BinaryData::hf_22937_bank_jsonSize));
 }
 
 void OrvaneAudioProcessor::createPresetManager()
 {
-    // The manager reports bad presets itself; anything it throws must not
-    // escape into the host.
-    try
-    {
-        presetManager = std::make_unique<PresetManager>(parameters);
-    }
-    catch (const std::exception& e)
-    {
-        juce::Logger::writeToLog("Orvane: the factory presets did not load: " + juce::String::fromUTF8(e.what()));
-    }
+    presetManager = orvane::construction::createPresetManagerLogged(
+        [this] { return std::make_unique<PresetManager>(parameters); });
 }
 
 bool OrvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

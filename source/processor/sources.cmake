@@ -2,6 +2,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/whistle_sources.cmake OPTIONAL)
 include(${CMAKE_CURRENT_LIST_DIR}/anatomical_sources.cmake OPTIONAL)
 set(ORVANE_PROCESSOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnatomicalPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConstructionSteps.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngineSwitch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParamCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParameterLayout.cpp
