@@ -1,5 +1,7 @@
 #include "control/SyllablePlayer.h"
 
+#include "dsp/FastSine.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -43,6 +45,7 @@ void SyllablePlayer::start(const PlayerStart& s)
     twinPhase = rattlePhase = tremorPhase = 0.0;
     breathY1 = breathY2 = 0.0;
     tremorFactor = 1.0;
+    segment = -1;
     displayFrequency = displayAmplitude = 0.0f;
     breathNoise = (static_cast<std::uint32_t>(serial) * 0x9e3779b1u) ^ 0x9e3779b9u;
     active = points > 1 && logFreq != nullptr && amp != nullptr;
@@ -94,6 +97,31 @@ void SyllablePlayer::contourAt(std::int64_t p, double& logF, float& a) const
     a = (1.0f - f) * amp[i] + f * amp[i + 1];
 }
 
+double SyllablePlayer::contourFrequency(float& a)
+{
+    const double t = static_cast<double>(position) * msPerSample;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    double frac = t - static_cast<double>(i);
+    const bool atEnd = i >= points - 1;
+    if (atEnd)
+    {
+        i = points - 2;
+        frac = 1.0;
+    }
+    const float f = static_cast<float>(frac);
+    a = (1.0f - f) * amp[i] + f * amp[i + 1];
+    const std::int64_t key = atEnd ? points : i;
+    if (key == segment)
+    {
+        segmentFrequency *= segmentStepRatio;
+        return segmentFrequency;
+    }
+    segment = key;
+    segmentFrequency = std::exp((1.0 - frac) * logFreq[i] + frac * logFreq[i + 1]);
+    segmentStepRatio = atEnd ? 1.0 : std::exp((logFreq[i + 1] - logFreq[i]) * msPerSample);
+    return segmentFrequency;
+}
+
 double SyllablePlayer::nextEnvelope()
 {
     double w = 1.0;
@@ -141,27 +169,20 @@ void SyllablePlayer::renderPlain(float* outL, float* outR, int n)
     if (!active)
         return;
     const int begin = consumeStartDelay(n);
-    const double step = kTwoPi / sampleRate;
+    const double step = kTwoPi / sampleRate * pitchRatio;
     // sin(k phase + o) = sin(k phase) cos(o) + cos(k phase) sin(o)
     const double h2c = harmonic2 * std::cos(0.6), h2s = harmonic2 * std::sin(0.6);
     const double h3c = harmonic3 * std::cos(0.9), h3s = harmonic3 * std::sin(0.9);
-    const bool withHarmonics = harmonic2 > 0.0 || harmonic3 > 0.0;
     for (int i = begin; i < n && startDelay == 0; ++i)
     {
-        double logF = 0.0;
         float a = 0.0f;
-        contourAt(position, logF, a);
-        phase += step * std::exp(logF) * pitchRatio;
+        phase += step * contourFrequency(a);
         wrapPhase(phase);
-        const double s1 = std::sin(phase);
-        double z = s1;
-        if (withHarmonics)
-        {
-            const double c1 = std::cos(phase);
-            const double s2 = 2.0 * s1 * c1, c2 = c1 * c1 - s1 * s1;
-            const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
-            z += h2c * s2 + h2s * c2 + h3c * s3 + h3s * c3;
-        }
+        double s1 = 0.0, c1 = 0.0;
+        dsp::sinCos(phase, s1, c1);
+        const double s2 = 2.0 * s1 * c1, c2 = c1 * c1 - s1 * s1;
+        const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
+        const double z = s1 + h2c * s2 + h2s * c2 + h3c * s3 + h3s * c3;
         const float out = static_cast<float>(z * (a * level) * nextEnvelope());
         outL[i] += gainLeft * out;
         outR[i] += gainRight * out;

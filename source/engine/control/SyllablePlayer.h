@@ -47,6 +47,11 @@ struct SyllablePlayer
     double level = 0.0;
     double harmonic2 = 0.0, harmonic3 = 0.0;
     double tremorFactor = 1.0; // last tremor factor, for the display
+    // The contour frequency advances by a constant ratio per sample inside
+    // one millisecond segment, so exp runs once per segment, not per sample.
+    std::int64_t segment = -1;
+    double segmentFrequency = 0.0; // Hz at the current position (pitch ratio excluded)
+    double segmentStepRatio = 1.0;
     std::int64_t position = 0;
     std::int64_t duration = 0;
     float gainLeft = 0.70710677f, gainRight = 0.70710677f;
@@ -76,6 +81,10 @@ struct SyllablePlayer
 private:
     int consumeStartDelay(int n);
     void contourAt(std::int64_t p, double& logF, float& a) const;
+    // Contour frequency (Hz) and amplitude at the current position.
+    double contourFrequency(float& a);
+    int renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
+                          double pitchFactor);
     double nextEnvelope();
     bool advance();
     void setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor);

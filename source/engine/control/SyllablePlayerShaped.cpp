@@ -2,6 +2,7 @@
 // throat and beak filter, tremor, a second voice, rattle and breath noise.
 #include "control/SyllablePlayer.h"
 
+#include "dsp/FastSine.h"
 #include "model/anatomy/Bird.h"
 
 #include <algorithm>
@@ -39,22 +40,76 @@ double harmonicGain(const model::anatomy::Bird& bird, int k, double f0, const mo
     return std::min(1.2, bird.harmonicWeight[k - 2] * bird.makeupGain * shaped);
 }
 
-// g0 sin(x) + sum over k = 2..kMax of gk sin(k x + o_k), with sin/cos of k x
-// by the angle-addition recurrence; partials at or above the limit are left out.
-double partialSum(double x, const double* g, int kMax, double f, double limitHz)
+constexpr int kChunk = SyllablePlayer::kChunk;
+
+// Per-sample values of one chunk, gathered by the serial pass and used by
+// the partial sums.
+struct ChunkScratch
 {
-    const double s1 = std::sin(x), c1 = std::cos(x);
-    double z = g[0] * s1;
-    double sk = s1, ck = c1;
-    for (int k = 2; k <= kMax && k * f < limitHz; ++k)
+    double phase[kChunk];
+    double frequency[kChunk];
+    double twinPhase[kChunk];
+    double scale[kChunk];  // amplitude * level * envelope
+    double rattle[kChunk]; // rattle multiplier, 1 without
+    double breath[kChunk]; // breath noise term, 0 without
+    double voiced[kChunk]; // 1 below 0.45 of the rate, else 0
+};
+
+// out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
+// where k f[j] < limit and gk(j) > 1e-5; gk(j) = gains[k-1] + j steps (the
+// chunk's ramp). sin and cos of k x come from the angle-addition recurrence.
+// Samples are the inner loop; a partial that every sample keeps (or drops)
+// runs without per-sample tests, so the common case vectorizes.
+void partialSums(const double* __restrict x, const double* __restrict f, int count, const double* gains,
+                 const double* steps, int kMax, double limitHz, double* __restrict out)
+{
+    double s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
+    double fMin = limitHz, fMax = 0.0;
+    for (int j = 0; j < count; ++j)
     {
-        const double sn = sk * c1 + ck * s1;
-        ck = ck * c1 - sk * s1;
-        sk = sn;
-        if (g[k - 1] > 1e-5)
-            z += g[k - 1] * (sk * kOffsets.c[k - 1] + ck * kOffsets.s[k - 1]);
+        dsp::sinCos(x[j], s1[j], c1[j]);
+        sk[j] = s1[j];
+        ck[j] = c1[j];
+        out[j] = (gains[0] + j * steps[0]) * s1[j];
     }
-    return z;
+    for (int j = 0; j < count; ++j)
+    {
+        fMin = f[j] < fMin ? f[j] : fMin;
+        fMax = f[j] > fMax ? f[j] : fMax;
+    }
+    for (int k = 2; k <= kMax; ++k)
+    {
+        const double kd = k;
+        if (!(kd * fMin < limitHz))
+            break; // no sample keeps this partial or any above it
+        const double oc = kOffsets.c[k - 1], os = kOffsets.s[k - 1];
+        const double g0 = gains[k - 1], gs = steps[k - 1];
+        const double gLast = g0 + (count - 1) * gs;
+        const bool everyFrequency = kd * fMax < limitHz;
+        const bool everyGain = g0 > 1e-5 && gLast > 1e-5;
+        const bool noGain = !(g0 > 1e-5) && !(gLast > 1e-5); // a linear ramp stays on one side
+        if (everyFrequency && (everyGain || noGain))
+        {
+            const double on = everyGain ? 1.0 : 0.0;
+            for (int j = 0; j < count; ++j)
+            {
+                const double sn = sk[j] * c1[j] + ck[j] * s1[j];
+                ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
+                sk[j] = sn;
+                out[j] += on * (g0 + j * gs) * (sn * oc + ck[j] * os);
+            }
+            continue;
+        }
+        for (int j = 0; j < count; ++j)
+        {
+            const double sn = sk[j] * c1[j] + ck[j] * s1[j];
+            ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
+            sk[j] = sn;
+            const double g = g0 + j * gs;
+            if (kd * f[j] < limitHz && g > 1e-5)
+                out[j] += g * (sn * oc + ck[j] * os);
+        }
+    }
 }
 } // namespace
 
@@ -93,75 +148,132 @@ void SyllablePlayer::renderShaped(float* outL, float* outR, int n, const model::
 {
     if (!active)
         return;
-    const double limitHz = 0.45 * sampleRate;
-    const double step = kTwoPi / sampleRate;
-    const double tremorStep = kTwoPi * bird.tremorHz / sampleRate;
-    const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
-    const double buzz = bird.params.buzz, breath = bird.params.breath;
-    const double rattleScale = 1.0 + 0.9 * buzz;
     if (bird.tremorDepth <= 0.0)
         tremorFactor = 1.0;
-
     int i = consumeStartDelay(n);
-    while (i < n && startDelay == 0)
+    while (i < n && startDelay == 0 && active)
     {
         const int chunk = std::min(kChunk, n - i);
         setChunkTerms(chunk, bird, pitchFactor);
-        for (int j = 0; j < chunk; ++j, ++i)
-        {
-            double logF = 0.0;
-            float a = 0.0f;
-            contourAt(position, logF, a);
-            double f = std::exp(logF) * pitchRatio * pitchFactor;
-            if (bird.tremorDepth > 0.0)
-            {
-                tremorPhase += tremorStep;
-                wrapPhase(tremorPhase);
-                tremorFactor = std::exp(std::sin(tremorPhase) * bird.tremorDepth);
-                f *= tremorFactor;
-            }
-            phase += step * f;
-            wrapPhase(phase);
-
-            double z = 0.0;
-            if (f < limitHz)
-            {
-                z = partialSum(phase, gains, kPartials, f, limitHz);
-                if (bird.twinRatio > 0.0)
-                {
-                    const double ft = f * bird.twinRatio;
-                    twinPhase += step * ft;
-                    wrapPhase(twinPhase);
-                    if (ft < limitHz)
-                        z = 0.72 * z + 0.6 * partialSum(twinPhase, gains, 4, ft, limitHz);
-                }
-                if (buzz > 0.0)
-                {
-                    rattlePhase += rattleStep;
-                    wrapPhase(rattlePhase);
-                    const double q = 0.5 + 0.5 * std::cos(rattlePhase);
-                    z *= (buzz * q * q * q + 1.0 - buzz) * rattleScale;
-                }
-                if (breath > 0.0)
-                {
-                    breathNoise = breathNoise * 1664525u + 1013904223u;
-                    const double x = breathNoise * (1.0 / 2147483648.0) - 1.0;
-                    const double y = breathB0 * x - breathA1 * breathY1 - breathA2 * breathY2;
-                    breathY2 = breathY1;
-                    breathY1 = y;
-                    z = z * (1.0 - 0.35 * breath) + (7.0 * y + 0.05 * x) * breath;
-                }
-            }
-            const float out = static_cast<float>(z * (a * level) * nextEnvelope());
-            outL[i] += gainLeft * out;
-            outR[i] += gainRight * out;
-            for (int k = 0; k < kPartials; ++k)
-                gains[k] += gainSteps[k];
-            if (!advance())
-                return;
-        }
+        i += renderChunkShaped(outL + i, outR + i, chunk, bird, pitchFactor);
     }
     updateDisplay(tremorFactor * pitchFactor);
+}
+
+// One chunk in two passes: a serial pass over everything that carries state
+// from sample to sample (contour, phases, envelope, breath filter), then the
+// partial sums over the whole chunk. Returns the samples rendered (fewer
+// when the player ends).
+int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
+                                      double pitchFactor)
+{
+    ChunkScratch x;
+    const double limitHz = 0.45 * sampleRate;
+    const double step = kTwoPi / sampleRate;
+    const double buzz = bird.params.buzz, breathAmount = bird.params.breath;
+    const bool tremor = bird.tremorDepth > 0.0, twin = bird.twinRatio > 0.0;
+    const double rattleScale = 1.0 + 0.9 * buzz;
+    const double frequencyScale = pitchRatio * pitchFactor;
+
+    // Tremor factors for the whole chunk first: the tremor runs at a fixed
+    // rate, so its phases are known in advance and the sines vectorize.
+    const double tremorStep = kTwoPi * bird.tremorHz / sampleRate;
+    const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
+    double tremorFactors[kChunk];
+    if (tremor)
+    {
+        for (int j = 0; j < chunk; ++j)
+        {
+            double c = 0.0;
+            dsp::sinCos(tremorPhase + (j + 1) * tremorStep, tremorFactors[j], c);
+            tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
+        }
+    }
+
+    int rendered = 0;
+    bool running = true;
+    while (rendered < chunk && running)
+    {
+        const int j = rendered++;
+        float a = 0.0f;
+        double f = contourFrequency(a) * frequencyScale;
+        if (tremor)
+        {
+            tremorPhase += tremorStep;
+            wrapPhase(tremorPhase);
+            tremorFactor = tremorFactors[j];
+            f *= tremorFactor;
+        }
+        phase += step * f;
+        wrapPhase(phase);
+        x.phase[j] = phase;
+        x.frequency[j] = f;
+        x.twinPhase[j] = 0.0;
+        x.rattle[j] = 1.0;
+        x.breath[j] = 0.0;
+        x.voiced[j] = f < limitHz ? 1.0 : 0.0;
+        if (f < limitHz)
+        {
+            if (twin)
+            {
+                twinPhase += step * f * bird.twinRatio;
+                wrapPhase(twinPhase);
+                x.twinPhase[j] = twinPhase;
+            }
+            if (buzz > 0.0)
+            {
+                rattlePhase += rattleStep;
+                wrapPhase(rattlePhase);
+                x.rattle[j] = rattlePhase;
+            }
+            if (breathAmount > 0.0)
+            {
+                breathNoise = breathNoise * 1664525u + 1013904223u;
+                const double noise = breathNoise * (1.0 / 2147483648.0) - 1.0;
+                const double y = breathB0 * noise - breathA1 * breathY1 - breathA2 * breathY2;
+                breathY2 = breathY1;
+                breathY1 = y;
+                x.breath[j] = (7.0 * y + 0.05 * noise) * breathAmount;
+            }
+        }
+        x.scale[j] = a * level * nextEnvelope();
+        running = advance();
+    }
+
+    if (buzz > 0.0)
+    {
+        // x.rattle holds the rattle phase of voiced samples; make it the multiplier.
+        for (int j = 0; j < rendered; ++j)
+        {
+            double sine = 0.0, cosine = 0.0;
+            dsp::sinCos(x.rattle[j], sine, cosine);
+            const double q = 0.5 + 0.5 * cosine;
+            const double m = (buzz * q * q * q + 1.0 - buzz) * rattleScale;
+            x.rattle[j] = x.voiced[j] * m + (1.0 - x.voiced[j]);
+        }
+    }
+    double z[kChunk];
+    partialSums(x.phase, x.frequency, rendered, gains, gainSteps, kPartials, limitHz, z);
+    if (twin)
+    {
+        double ft[kChunk], v[kChunk];
+        for (int j = 0; j < rendered; ++j)
+            ft[j] = x.frequency[j] * bird.twinRatio;
+        partialSums(x.twinPhase, ft, rendered, gains, gainSteps, 4, limitHz, v);
+        for (int j = 0; j < rendered; ++j)
+            z[j] = ft[j] < limitHz ? 0.72 * z[j] + 0.6 * v[j] : z[j];
+    }
+    const double keep = breathAmount > 0.0 ? 1.0 - 0.35 * breathAmount : 1.0;
+    for (int j = 0; j < rendered; ++j)
+    {
+        const double voice = x.voiced[j] * (z[j] * x.rattle[j] * keep + x.breath[j]);
+        const float out = static_cast<float>(voice * x.scale[j]);
+        outL[j] += gainLeft * out;
+        outR[j] += gainRight * out;
+    }
+    for (int k = 0; k < kPartials; ++k)
+        gains[k] += rendered * gainSteps[k];
+    return rendered;
 }
 
 } // namespace fenwip::control

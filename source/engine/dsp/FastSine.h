@@ -1,0 +1,34 @@
+#pragma once
+
+namespace fenwip::dsp {
+
+// sin and cos together for the oscillators' phases (0 .. a few turns),
+// without a library call: quadrant reduction, then polynomials on
+// [-pi/4, pi/4]. Error below 1e-11, far under the float output's step.
+// Branch-free, so loops over arrays of phases vectorize.
+inline void sinCos(double x, double& s, double& c) noexcept
+{
+    constexpr double twoOverPi = 0.6366197723675814;
+    constexpr double halfPiHigh = 1.5707963267341256; // pi/2 split so q * high is exact
+    constexpr double halfPiLow = 6.077100506506192e-11;
+    constexpr double roundMagic = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
+    const double q = (x * twoOverPi + roundMagic) - roundMagic;
+    const double r = (x - q * halfPiHigh) - q * halfPiLow;
+    const double r2 = r * r;
+    const double sr = r * (1.0 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
+    const double cr = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600.0))))));
+    const int n = static_cast<int>(q);
+    const double swap = static_cast<double>(n & 1);
+    const double sinSign = static_cast<double>(1 - 2 * ((n >> 1) & 1));
+    const double cosSign = static_cast<double>(1 - 2 * (((n + 1) >> 1) & 1));
+    s = sinSign * (sr + swap * (cr - sr));
+    c = cosSign * (cr + swap * (sr - cr));
+}
+
+// e^x for the small exponents of the tremor (|x| <= 0.15): Taylor to x^8.
+inline double expSmall(double x) noexcept
+{
+    return 1.0 + x * (1.0 + x * (1.0 / 2 + x * (1.0 / 6 + x * (1.0 / 24 + x * (1.0 / 120 + x * (1.0 / 720 + x * (1.0 / 5040 + x * (1.0 / 40320))))))));
+}
+
+} // namespace fenwip::dsp
