@@ -69,11 +69,6 @@ void SyllablePlayer::beginRelease(int fadeSamples)
     releaseLength = releaseLeft = std::max(1, fadeSamples);
 }
 
-void SyllablePlayer::stop()
-{
-    active = false;
-    displayAmplitude = 0.0f;
-}
 
 int SyllablePlayer::consumeStartDelay(int n)
 {
@@ -97,60 +92,8 @@ void SyllablePlayer::contourAt(std::int64_t p, double& logF, float& a) const
     a = (1.0f - f) * amp[i] + f * amp[i + 1];
 }
 
-double SyllablePlayer::contourFrequency(float& a)
-{
-    const double t = static_cast<double>(position) * msPerSample;
-    std::int64_t i = static_cast<std::int64_t>(t);
-    double frac = t - static_cast<double>(i);
-    const bool atEnd = i >= points - 1;
-    if (atEnd)
-    {
-        i = points - 2;
-        frac = 1.0;
-    }
-    const float f = static_cast<float>(frac);
-    a = (1.0f - f) * amp[i] + f * amp[i + 1];
-    const std::int64_t key = atEnd ? points : i;
-    if (key == segment)
-    {
-        segmentFrequency *= segmentStepRatio;
-        return segmentFrequency;
-    }
-    segment = key;
-    segmentFrequency = std::exp((1.0 - frac) * logFreq[i] + frac * logFreq[i + 1]);
-    segmentStepRatio = atEnd ? 1.0 : std::exp((logFreq[i + 1] - logFreq[i]) * msPerSample);
-    return segmentFrequency;
-}
 
-double SyllablePlayer::nextEnvelope()
-{
-    double w = 1.0;
-    if (edgeFade > 0)
-    {
-        if (position < edgeFade)
-            w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(position) + 0.5) / edgeFade);
-        else if (position >= duration - edgeFade)
-            w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(duration - position) - 0.5) / edgeFade);
-    }
-    if (releaseLength > 0)
-    {
-        w *= 0.5 - 0.5 * std::cos(kPi * releaseLeft / releaseLength);
-        --releaseLeft;
-    }
-    return w;
-}
 
-// One sample done; false when the player has ended.
-bool SyllablePlayer::advance()
-{
-    ++position;
-    if (position >= duration || (releaseLength > 0 && releaseLeft <= 0))
-    {
-        stop();
-        return false;
-    }
-    return true;
-}
 
 void SyllablePlayer::updateDisplay(double frequencyFactor)
 {

@@ -105,4 +105,68 @@ inline void wrapPhase(double& phase)
     }
 }
 
+
+// Per-sample helpers, inline for the render loops of both renderers.
+
+inline void SyllablePlayer::stop()
+{
+    active = false;
+    displayAmplitude = 0.0f;
+}
+
+inline double SyllablePlayer::contourFrequency(float& a)
+{
+    const double t = static_cast<double>(position) * msPerSample;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    double frac = t - static_cast<double>(i);
+    const bool atEnd = i >= points - 1;
+    if (atEnd)
+    {
+        i = points - 2;
+        frac = 1.0;
+    }
+    const float f = static_cast<float>(frac);
+    a = (1.0f - f) * amp[i] + f * amp[i + 1];
+    const std::int64_t key = atEnd ? points : i;
+    if (key == segment)
+    {
+        segmentFrequency *= segmentStepRatio;
+        return segmentFrequency;
+    }
+    segment = key;
+    segmentFrequency = std::exp((1.0 - frac) * logFreq[i] + frac * logFreq[i + 1]);
+    segmentStepRatio = atEnd ? 1.0 : std::exp((logFreq[i + 1] - logFreq[i]) * msPerSample);
+    return segmentFrequency;
+}
+
+inline double SyllablePlayer::nextEnvelope()
+{
+    double w = 1.0;
+    if (edgeFade > 0)
+    {
+        if (position < edgeFade)
+            w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(position) + 0.5) / edgeFade);
+        else if (position >= duration - edgeFade)
+            w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(duration - position) - 0.5) / edgeFade);
+    }
+    if (releaseLength > 0)
+    {
+        w *= 0.5 - 0.5 * std::cos(3.141592653589793 * releaseLeft / releaseLength);
+        --releaseLeft;
+    }
+    return w;
+}
+
+// One sample done; false when the player has ended.
+inline bool SyllablePlayer::advance()
+{
+    ++position;
+    if (position >= duration || (releaseLength > 0 && releaseLeft <= 0))
+    {
+        stop();
+        return false;
+    }
+    return true;
+}
+
 } // namespace fenwip::control

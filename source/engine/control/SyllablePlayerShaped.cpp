@@ -46,8 +46,8 @@ constexpr int kChunk = SyllablePlayer::kChunk;
 // the partial sums.
 struct ChunkScratch
 {
-    double phase[kChunk];
-    double frequency[kChunk];
+    double phase[kChunk] = {}; // (zeroed only to keep the compiler's flow analysis quiet)
+    double frequency[kChunk] = {};
     double twinPhase[kChunk];
     double scale[kChunk];  // amplitude * level * envelope
     double rattle[kChunk]; // rattle multiplier, 1 without
@@ -176,20 +176,27 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     const double frequencyScale = pitchRatio * pitchFactor;
 
     // Tremor factors for the whole chunk first: the tremor runs at a fixed
-    // rate, so its phases are known in advance and the sines vectorize.
+    // rate, so its sines come from a phasor rotated from the exact phase.
     const double tremorStep = kTwoPi * bird.tremorHz / sampleRate;
     const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
     double tremorFactors[kChunk];
     if (tremor)
     {
+        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+        dsp::sinCos(tremorPhase + tremorStep, s, c);
+        dsp::sinCos(tremorStep, rs, rc);
         for (int j = 0; j < chunk; ++j)
         {
-            double c = 0.0;
-            dsp::sinCos(tremorPhase + (j + 1) * tremorStep, tremorFactors[j], c);
-            tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
+            tremorFactors[j] = s;
+            const double ns = s * rc + c * rs;
+            c = c * rc - s * rs;
+            s = ns;
         }
+        for (int j = 0; j < chunk; ++j)
+            tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
     }
 
+    const double rattleStart = rattlePhase;
     int rendered = 0;
     bool running = true;
     while (rendered < chunk && running)
@@ -224,7 +231,6 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
             {
                 rattlePhase += rattleStep;
                 wrapPhase(rattlePhase);
-                x.rattle[j] = rattlePhase;
             }
             if (breathAmount > 0.0)
             {
@@ -242,14 +248,20 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
 
     if (buzz > 0.0)
     {
-        // x.rattle holds the rattle phase of voiced samples; make it the multiplier.
+        // The rattle phase moves only on voiced samples: a phasor rotated
+        // from the exact phase at the chunk start gives its cosines.
+        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+        dsp::sinCos(rattleStart + rattleStep, s, c);
+        dsp::sinCos(rattleStep, rs, rc);
         for (int j = 0; j < rendered; ++j)
         {
-            double sine = 0.0, cosine = 0.0;
-            dsp::sinCos(x.rattle[j], sine, cosine);
-            const double q = 0.5 + 0.5 * cosine;
-            const double m = (buzz * q * q * q + 1.0 - buzz) * rattleScale;
-            x.rattle[j] = x.voiced[j] * m + (1.0 - x.voiced[j]);
+            if (x.voiced[j] == 0.0)
+                continue;
+            const double q = 0.5 + 0.5 * c;
+            x.rattle[j] = (buzz * q * q * q + 1.0 - buzz) * rattleScale;
+            const double ns = s * rc + c * rs;
+            c = c * rc - s * rs;
+            s = ns;
         }
     }
     double z[kChunk];

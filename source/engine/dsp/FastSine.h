@@ -4,7 +4,7 @@ namespace fenwip::dsp {
 
 // sin and cos together for the oscillators' phases (0 .. a few turns),
 // without a library call: quadrant reduction, then polynomials on
-// [-pi/4, pi/4]. Error below 1e-11, far under the float output's step.
+// [-pi/4, pi/4]. Error below 2e-9, under the float output's resolution.
 // Branch-free, so loops over arrays of phases vectorize.
 inline void sinCos(double x, double& s, double& c) noexcept
 {
@@ -15,8 +15,8 @@ inline void sinCos(double x, double& s, double& c) noexcept
     const double q = (x * twoOverPi + roundMagic) - roundMagic;
     const double r = (x - q * halfPiHigh) - q * halfPiLow;
     const double r2 = r * r;
-    const double sr = r * (1.0 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800))))));
-    const double cr = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600.0))))));
+    const double sr = r * (1.0 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880)))));
+    const double cr = 1.0 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800)))));
     const int n = static_cast<int>(q);
     const double swap = static_cast<double>(n & 1);
     const double sinSign = static_cast<double>(1 - 2 * ((n >> 1) & 1));
