@@ -1,0 +1,67 @@
+// Which output layouts the plug-in takes: mono and stereo; never an input,
+// never an output without channels.
+#include "HostFixture.h"
+
+#include "host/BusArrangements.h"
+
+namespace orvane::hosttest
+{
+namespace
+{
+
+using host::Speakers;
+
+struct ArrangementCase
+{
+    const char* what;
+    std::vector<Speakers> inputs, outputs;
+    bool accepted;
+};
+
+class BusArrangement : public ::testing::TestWithParam<ArrangementCase> {};
+
+TEST_P (BusArrangement, PluginAnswersAsAVst3HostAsks)
+{
+    const auto& c = GetParam();
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_EQ (host::pluginAcceptsArrangement (*instance, c.inputs, c.outputs), c.accepted) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (Layouts, BusArrangement, ::testing::Values (
+    ArrangementCase { "stereo out",                 {},                   { Speakers::stereo },     true },
+    ArrangementCase { "mono out",                   {},                   { Speakers::mono },       true },
+    ArrangementCase { "output without channels",    {},                   { Speakers::none },       false },
+    ArrangementCase { "5.1 out",                    {},                   { Speakers::surround51 }, false },
+    ArrangementCase { "stereo in, stereo out",      { Speakers::stereo }, { Speakers::stereo },     false },
+    ArrangementCase { "mono in, stereo out",        { Speakers::mono },   { Speakers::stereo },     false },
+    ArrangementCase { "mono in, mono out",          { Speakers::mono },   { Speakers::mono },       false }));
+
+// The same questions through the framework's hosting, as a JUCE-based DAW
+// asks them before it prepares.
+TEST (BusLayout, FrameworkHostAcceptsMonoAndStereoAndRefusesInputs)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+
+    auto layoutWith = [] (juce::Array<juce::AudioChannelSet> ins, juce::AudioChannelSet out)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses = ins;
+        layout.outputBuses.add (out);
+        return layout;
+    };
+
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutWith ({}, juce::AudioChannelSet::stereo())));
+    EXPECT_TRUE (instance->checkBusesLayoutSupported (layoutWith ({}, juce::AudioChannelSet::mono())));
+    EXPECT_FALSE (instance->checkBusesLayoutSupported (layoutWith ({ juce::AudioChannelSet::stereo() },
+                                                                   juce::AudioChannelSet::stereo())));
+
+    ASSERT_TRUE (instance->setBusesLayout (layoutWith ({}, juce::AudioChannelSet::mono())));
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 1);
+    ASSERT_TRUE (instance->setBusesLayout (layoutWith ({}, juce::AudioChannelSet::stereo())));
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+}
+
+} // namespace
+} // namespace orvane::hosttest

@@ -1,0 +1,152 @@
+// Prepare and play through the VST3 interface at the rates and block sizes
+// hosts use, with both engines and across an engine switch: every sample
+// finite and within +-1.
+#include "HostFixture.h"
+
+#include <tuple>
+
+namespace orvane::hosttest
+{
+namespace
+{
+
+enum class Engine { whistle, perform, physiology, switching };
+constexpr int kVaryingBlocks = -1; // block sizes 0..512 in a seeded order
+
+const char* engineName (Engine e)
+{
+    switch (e)
+    {
+        case Engine::whistle:    return "Whistle";
+        case Engine::perform:    return "Perform";
+        case Engine::physiology: return "Physiology";
+        case Engine::switching:  return "Switching";
+    }
+    return "?";
+}
+
+void chooseEngine (juce::AudioProcessor& instance, Engine engine)
+{
+    const bool anatomical = engine == Engine::perform || engine == Engine::physiology;
+    setNormalised (instance, "voice.type", anatomical ? 1.0f : 0.0f);
+    setNormalised (instance, "perf.mode", engine == Engine::physiology ? 1.0f : 0.0f);
+
+    // Physiology sounds from the breath parameter as well as from keys.
+    if (engine == Engine::physiology)
+        setNormalised (instance, "resp.pressure", 0.8f);
+}
+
+// Overlapping keys, a repeat and releases, all within the render.
+host::Phrase shortPhrase()
+{
+    juce::MidiMessageSequence events;
+    auto note = [&] (int key, double on, double off, float velocity)
+    {
+        events.addEvent (juce::MidiMessage::noteOn (1, key, velocity), on);
+        events.addEvent (juce::MidiMessage::noteOff (1, key), off);
+    };
+    note (72, 0.000, 0.180, 0.9f);
+    note (79, 0.050, 0.250, 0.7f);
+    note (84, 0.120, 0.140, 1.0f);
+    note (72, 0.200, 0.290, 0.5f);
+    events.sort();
+    events.updateMatchedPairs();
+    host::Phrase phrase;
+    phrase.lengthSeconds = events.getEndTime();
+    phrase.events = events;
+    return phrase;
+}
+
+using ProcessCase = std::tuple<double, int, Engine>;
+
+class Process : public ::testing::TestWithParam<ProcessCase> {};
+
+TEST_P (Process, EverySampleFiniteAndWithinOne)
+{
+    const auto [rate, block, engine] = GetParam();
+    auto instance = loadOrvane (rate, block == kVaryingBlocks ? 512 : block);
+    ASSERT_NE (instance, nullptr);
+
+    host::RenderSettings settings;
+    settings.sampleRate = rate;
+    settings.blockSize = block == kVaryingBlocks ? 512 : block;
+    settings.varyBlockSizes = block == kVaryingBlocks;
+    settings.blockSizeSeed = static_cast<juce::uint32> (rate) + 7;
+
+    chooseEngine (*instance, engine == Engine::switching ? Engine::whistle : engine);
+
+    host::RenderSession session (*instance, settings);
+    juce::String error;
+    ASSERT_TRUE (session.prepare (error)) << error;
+
+    juce::AudioBuffer<float> out;
+    const auto phrase = shortPhrase();
+    const auto length = static_cast<juce::int64> (0.4 * rate);
+
+    if (engine == Engine::switching)
+    {
+        // Whistle, then anatomical while notes sound, then back: both
+        // crossfade directions at this block size.
+        session.play (phrase, length / 3, out);
+        chooseEngine (*instance, Engine::perform);
+        session.play (phrase, length / 3, out);
+        chooseEngine (*instance, Engine::whistle);
+        session.play (phrase, length / 3, out);
+    }
+    else
+    {
+        session.play (phrase, length, out);
+    }
+
+    session.release();
+    const auto stats = host::measure (out);
+    const auto name = juce::String ("process_") + engineName (engine) + "_" + juce::String (rate) + "_"
+                    + juce::String (block);
+
+    EXPECT_EQ (stats.nonFinite, 0) << writeEvidence (name, out, rate);
+    EXPECT_EQ (stats.beyondOne, 0) << "peak " << stats.peak << ", " << writeEvidence (name, out, rate);
+    EXPECT_EQ (out.getNumChannels(), 2);
+}
+
+std::string caseName (const ::testing::TestParamInfo<ProcessCase>& info)
+{
+    const auto [rate, block, engine] = info.param;
+    return std::string (engineName (engine)) + "_" + std::to_string (static_cast<int> (rate)) + "Hz_"
+         + (block == kVaryingBlocks ? std::string ("VaryingBlocks") : "Block" + std::to_string (block));
+}
+
+INSTANTIATE_TEST_SUITE_P (RatesBlocksEngines, Process,
+                          ::testing::Combine (::testing::Values (44100.0, 48000.0, 96000.0),
+                                              ::testing::Values (1, 32, 512, 8192, kVaryingBlocks),
+                                              ::testing::Values (Engine::whistle, Engine::perform,
+                                                                 Engine::physiology, Engine::switching)),
+                          caseName);
+
+// A mono output bus: the one channel stays finite and bounded, and the
+// plug-in writes it rather than leaving it to chance.
+class MonoProcess : public ::testing::TestWithParam<Engine> {};
+
+TEST_P (MonoProcess, OneChannelFiniteAndWithinOne)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    chooseEngine (*instance, GetParam());
+
+    host::RenderSettings settings;
+    settings.numChannels = 1;
+    juce::AudioBuffer<float> out;
+    juce::String error;
+    ASSERT_TRUE (host::renderPhrase (*instance, shortPhrase(), 19200, settings, out, error)) << error;
+
+    ASSERT_EQ (out.getNumChannels(), 1);
+    const auto stats = host::measure (out);
+    EXPECT_EQ (stats.nonFinite, 0) << writeEvidence ("mono_" + juce::String (engineName (GetParam())), out, 48000.0);
+    EXPECT_EQ (stats.beyondOne, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, MonoProcess,
+                          ::testing::Values (Engine::whistle, Engine::perform, Engine::physiology),
+                          [] (const auto& p) { return std::string (engineName (p.param)); });
+
+} // namespace
+} // namespace orvane::hosttest

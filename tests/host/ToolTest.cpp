@@ -1,0 +1,117 @@
+// The orvane_host command line: its argument parsing, and one real render
+// the way the README's demo command runs it.
+#include "HostFixture.h"
+
+#include "host/CommandLine.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace orvane::hosttest
+{
+namespace
+{
+
+juce::StringArray words (const char* line)
+{
+    return juce::StringArray::fromTokens (line, " ", "\"");
+}
+
+TEST (ToolCommandLine, ParsesRenderOptions)
+{
+    host::Options o;
+    juce::String error;
+    ASSERT_TRUE (host::parseCommandLine (words ("render --plugin a.vst3 --out x.wav --rate 96000 --block=32 "
+                                                "--seconds 2.5 --channels 1 --bits 32 --vary-blocks "
+                                                "--param perf.mode=physiology --param voice.type=@1 "
+                                                "--state-in s1 --state-out s2 --midi m.mid"), o, error)) << error;
+    EXPECT_EQ (o.command, host::Command::render);
+    EXPECT_EQ (o.plugin, "a.vst3");
+    EXPECT_EQ (o.out, "x.wav");
+    EXPECT_EQ (o.sampleRate, 96000.0);
+    EXPECT_EQ (o.blockSize, 32);
+    EXPECT_EQ (o.seconds, 2.5);
+    EXPECT_EQ (o.channels, 1);
+    EXPECT_EQ (o.bits, 32);
+    EXPECT_TRUE (o.varyBlocks);
+    EXPECT_EQ (o.params, juce::StringArray ({ "perf.mode=physiology", "voice.type=@1" }));
+    EXPECT_EQ (o.stateIn, "s1");
+    EXPECT_EQ (o.stateOut, "s2");
+    EXPECT_EQ (o.midi, "m.mid");
+}
+
+TEST (ToolCommandLine, RefusesWhatItCannotDo)
+{
+    const char* bad[] = {
+        "play --plugin a.vst3",
+        "render --out x.wav",
+        "render --plugin a.vst3",
+        "render --plugin a.vst3 --out x.wav --rate 0",
+        "render --plugin a.vst3 --out x.wav --rate nan",
+        "render --plugin a.vst3 --out x.wav --block 0",
+        "render --plugin a.vst3 --out x.wav --block 99999999999",
+        "render --plugin a.vst3 --out x.wav --seconds -1",
+        "render --plugin a.vst3 --out x.wav --channels 3",
+        "render --plugin a.vst3 --out x.wav --bits 8",
+        "render --plugin a.vst3 --out x.wav --frobnicate",
+        "render --plugin a.vst3 --out x.wav stray",
+        "render --plugin a.vst3 --out",
+        "info",
+    };
+
+    for (const auto* line : bad)
+    {
+        host::Options o;
+        juce::String error;
+        EXPECT_FALSE (host::parseCommandLine (words (line), o, error)) << line;
+        EXPECT_TRUE (error.isNotEmpty()) << line;
+    }
+}
+
+TEST (ToolCommandLine, NoArgumentsOrHelpMeansUsage)
+{
+    for (const auto* line : { "", "help", "--help" })
+    {
+        host::Options o;
+        juce::String error;
+        EXPECT_TRUE (host::parseCommandLine (words (line), o, error)) << line;
+        EXPECT_EQ (o.command, host::Command::help);
+    }
+}
+
+// The README's demo: render through the built tool, read the WAV back.
+TEST (ToolRun, RendersAWavOfTheAskedLengthAndSavesState)
+{
+    const auto dir = juce::File (ORVANE_TEST_OUTPUT_DIR).getChildFile ("tool_run");
+    dir.deleteRecursively();
+    ASSERT_TRUE (dir.createDirectory());
+    const auto wav = dir.getChildFile ("demo.wav");
+    const auto state = dir.getChildFile ("demo.state");
+
+    juce::ChildProcess tool;
+    ASSERT_TRUE (tool.start (juce::StringArray { ORVANE_TEST_TOOL, "render", "--plugin", bundlePath(),
+                                                 "--out", wav.getFullPathName(), "--seconds", "0.75",
+                                                 "--rate", "44100", "--param", "out.master_db=-12",
+                                                 "--state-out", state.getFullPathName() }));
+    const auto output = tool.readAllProcessOutput();
+    ASSERT_TRUE (tool.waitForProcessToFinish (60000));
+    ASSERT_EQ (tool.getExitCode(), 0u) << output;
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (wav.createInputStream().release(), true));
+    ASSERT_NE (reader, nullptr) << output;
+    EXPECT_EQ (reader->sampleRate, 44100.0);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 33075);
+    EXPECT_EQ (reader->bitsPerSample, 24u);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (state.loadFileAsData (saved));
+    auto xml = host::pluginXmlFromHostState (saved);
+    ASSERT_NE (xml, nullptr);
+    auto* master = xml->getChildByAttribute ("id", "out.master_db");
+    ASSERT_NE (master, nullptr);
+    EXPECT_NEAR (master->getDoubleAttribute ("value"), -12.0, 1.0e-4);
+}
+
+} // namespace
+} // namespace orvane::hosttest
