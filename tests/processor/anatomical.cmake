@@ -3,4 +3,6 @@
 orvane_test(processor_anatomical_tests
   SOURCES
     anatomical/AnatomicalPathTest.cpp
+    anatomical/AllocationTest.cpp
+    anatomical/AnatomicalOutputTest.cpp
   LIBS Orvane)
