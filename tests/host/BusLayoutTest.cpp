@@ -4,6 +4,8 @@
 
 #include "host/BusArrangements.h"
 
+#include <ostream>
+
 namespace orvane::hosttest
 {
 namespace
@@ -18,6 +20,8 @@ struct ArrangementCase
     bool accepted;
 };
 
+void PrintTo (const ArrangementCase& c, std::ostream* os) { *os << c.what; }
+
 class BusArrangement : public ::testing::TestWithParam<ArrangementCase> {};
 
 TEST_P (BusArrangement, PluginAnswersAsAVst3HostAsks)
@@ -29,13 +33,14 @@ TEST_P (BusArrangement, PluginAnswersAsAVst3HostAsks)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layouts, BusArrangement, ::testing::Values (
-    ArrangementCase { "stereo out",                 {},                   { Speakers::stereo },     true },
-    ArrangementCase { "mono out",                   {},                   { Speakers::mono },       true },
-    ArrangementCase { "output without channels",    {},                   { Speakers::none },       false },
-    ArrangementCase { "5.1 out",                    {},                   { Speakers::surround51 }, false },
-    ArrangementCase { "stereo in, stereo out",      { Speakers::stereo }, { Speakers::stereo },     false },
-    ArrangementCase { "mono in, stereo out",        { Speakers::mono },   { Speakers::stereo },     false },
-    ArrangementCase { "mono in, mono out",          { Speakers::mono },   { Speakers::mono },       false }));
+    ArrangementCase { "StereoOut",             {},                   { Speakers::stereo },     true },
+    ArrangementCase { "MonoOut",               {},                   { Speakers::mono },       true },
+    ArrangementCase { "OutputWithoutChannels", {},                   { Speakers::none },       false },
+    ArrangementCase { "SurroundOut",           {},                   { Speakers::surround51 }, false },
+    ArrangementCase { "StereoInStereoOut",     { Speakers::stereo }, { Speakers::stereo },     false },
+    ArrangementCase { "MonoInStereoOut",       { Speakers::mono },   { Speakers::stereo },     false },
+    ArrangementCase { "MonoInMonoOut",         { Speakers::mono },   { Speakers::mono },       false }),
+    [] (const auto& p) { return std::string (p.param.what); });
 
 // The same questions through the framework's hosting, as a JUCE-based DAW
 // asks them before it prepares.

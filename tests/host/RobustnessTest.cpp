@@ -3,6 +3,7 @@
 #include "HostFixture.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace orvane::hosttest
 {
@@ -41,6 +42,8 @@ struct NonFiniteCase
     bool whilePlaying;       // else restored before preparation
     bool soundsLikeDefault;  // NaN reads as the default; an infinity may be clamped to the range's end
 };
+
+void PrintTo (const NonFiniteCase& c, std::ostream* os) { *os << c.what; }
 
 class NonFiniteState : public ::testing::TestWithParam<NonFiniteCase> {};
 

@@ -78,6 +78,54 @@ TEST (ToolCommandLine, NoArgumentsOrHelpMeansUsage)
     }
 }
 
+// A MIDI file of two tracks with a tempo change: times come out in seconds
+// through the tempo map, tracks merged, meta events gone.
+TEST (MidiFileInput, TempoMapAppliedTracksMergedMetaDropped)
+{
+    juce::MidiMessageSequence tempo, notes;
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 0);     // 120 bpm
+    tempo.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 960);  // 60 bpm from beat 2
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0);
+    notes.addEvent (juce::MidiMessage::noteOff (1, 60), 480);
+    notes.addEvent (juce::MidiMessage::noteOn (2, 64, 0.5f), 960);
+    notes.addEvent (juce::MidiMessage::noteOff (2, 64), 1440);
+
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    midi.addTrack (tempo);
+    midi.addTrack (notes);
+
+    const auto file = juce::File (ORVANE_TEST_OUTPUT_DIR).getChildFile ("tempo_change.mid");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    file.deleteFile();
+    {
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+
+    host::Phrase phrase;
+    juce::String error;
+    ASSERT_TRUE (host::readMidiFile (file, phrase, error)) << error;
+    ASSERT_EQ (phrase.events.getNumEvents(), 4);
+
+    const double expectedSeconds[] = { 0.0, 0.5, 1.0, 2.0 };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& message = phrase.events.getEventPointer (i)->message;
+        EXPECT_FALSE (message.isMetaEvent());
+        EXPECT_NEAR (message.getTimeStamp(), expectedSeconds[i], 1.0e-9) << i;
+    }
+
+    EXPECT_NEAR (phrase.lengthSeconds, 2.0, 1.0e-9);
+
+    host::Phrase unread;
+    EXPECT_FALSE (host::readMidiFile (file.getSiblingFile ("missing.mid"), unread, error));
+    EXPECT_FALSE (host::readMidiFile (juce::File (ORVANE_TEST_BUNDLE).getChildFile ("Contents/x86_64-linux/Orvane.so"),
+                                      unread, error));
+}
+
 // The README's demo: render through the built tool, read the WAV back.
 TEST (ToolRun, RendersAWavOfTheAskedLengthAndSavesState)
 {
