@@ -68,5 +68,46 @@ TEST (BusLayout, FrameworkHostAcceptsMonoAndStereoAndRefusesInputs)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
 }
 
+// A host may switch the output bus off and keep calling the plug-in with no
+// channels at all: nothing may break, and the instance plays normally once
+// the bus is back.
+TEST (BusLayout, DisabledOutputBusThenBackToStereo)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    setNormalised (*instance, "voice.type", 1.0f);
+    setNormalised (*instance, "perf.mode", 1.0f);
+
+    auto layout = instance->getBusesLayout();
+    layout.getChannelSet (false, 0) = juce::AudioChannelSet::disabled();
+    instance->setBusesLayout (layout); // hosts may be told yes or no; either way it must run
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> block (instance->getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+
+    for (int i = 0; i < 40; ++i)
+    {
+        midi.clear();
+
+        if (i == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 72, 0.9f), 0);
+
+        block.clear();
+        instance->processBlock (block, midi);
+    }
+
+    instance->releaseResources();
+
+    host::RenderSettings settings;
+    juce::AudioBuffer<float> out;
+    juce::String error;
+    ASSERT_TRUE (host::renderPhrase (*instance, host::makeHeldNote (72, 0.0, 0.2), 24000, settings, out, error)) << error;
+    ASSERT_EQ (out.getNumChannels(), 2);
+    const auto stats = host::measure (out);
+    EXPECT_EQ (stats.nonFinite, 0);
+    EXPECT_EQ (stats.beyondOne, 0);
+}
+
 } // namespace
 } // namespace orvane::hosttest
