@@ -71,6 +71,7 @@ public:
     int faultRecoveries() const noexcept { return recoveries; }
     int lipSubsteps() const noexcept { return substeps; }
     double envelopeValue() const noexcept { return envelope; }
+    const model::BilateralSource& lips() const noexcept { return source; }
 
     ControlFrame frameFrom;
     ControlFrame frameTo;

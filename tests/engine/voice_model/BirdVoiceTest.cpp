@@ -160,22 +160,29 @@ TEST(BirdVoice, WithoutBreathTheLipsRestAndTheOutputFallsSilent)
 
 // The lips are primed where each side rests at zero breath, its gate and
 // offset included: a voice started with a left offset and an open right gate
-// begins without a click.
+// has both sides still until breath arrives, so its first note does not
+// begin with a jump. (Without tension jitter, which moves the rest point.)
 TEST(BirdVoice, PrimingRestsEachSideAtItsOwnActivation)
 {
     ControlFrame frame;
-    frame.alphaOffsetL = 0.2f;
+    frame.tensionSigma = 0.0f;
+    frame.alphaOffsetL = -0.15f;
     frame.alphaOffsetR = -0.1f;
     frame.gateR = 1.0f;
     frame.betaR = 0.8f;
     BirdVoice voice;
     voice.prepare({48000.0, 32, 0});
     voice.primeLabial(frame);
+    const double restL = voice.lips().left.x;
+    const double restR = voice.lips().right.x;
+    EXPECT_NE(restL, restR);
     const auto y = renderHeld(voice, frame, 0.02);
+    EXPECT_NEAR(voice.lips().left.x, restL, 1e-9);
+    EXPECT_NEAR(voice.lips().right.x, restR, 1e-9);
     float peak = 0.0f;
     for (float v : y)
         peak = std::max(peak, std::fabs(v));
-    EXPECT_LT(peak, 1e-3f);
+    EXPECT_LT(peak, 1e-6f);
 }
 
 TEST(BirdVoice, NotReadyWritesSilenceAndResetAloneDoesNotMakeItReady)
