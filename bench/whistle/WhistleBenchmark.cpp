@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -32,14 +33,17 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-// The merged factory banks, or a plain stand-in when they cannot be read.
+// The merged factory banks (ORVANE_BENCH_BANKS may name another folder with
+// the two documents), or a plain stand-in when they cannot be read.
 const control::SyllableBank& benchBank()
 {
     static const control::SyllableBank bank = [] {
+        const char* override = std::getenv("ORVANE_BENCH_BANKS");
+        const std::string dir = override != nullptr ? override : ORVANE_BANK_DIR;
         try
         {
-            const auto first = io::parseSyllableBank(readFile(std::string(ORVANE_BANK_DIR) + "/hf_22938_bank.json"));
-            const auto second = io::parseSyllableBank(readFile(std::string(ORVANE_BANK_DIR) + "/hf_22937_bank.json"));
+            const auto first = io::parseSyllableBank(readFile(dir + "/hf_22938_bank.json"));
+            const auto second = io::parseSyllableBank(readFile(dir + "/hf_22937_bank.json"));
             return control::mergeSyllableBanks(first, second);
         }
         catch (const std::exception& e)

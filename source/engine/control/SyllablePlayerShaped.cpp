@@ -42,7 +42,7 @@ double harmonicGain(const model::anatomy::Bird& bird, int k, double f0, const mo
 
 constexpr int kChunk = SyllablePlayer::kChunk;
 
-// Per-sample values of one chunk, gathered by the serial pass and used by
+// Per-sample values of one chunk, gathered by the serial passes and used by
 // the partial sums.
 struct ChunkScratch
 {
@@ -57,21 +57,24 @@ struct ChunkScratch
 
 // out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
 // where k f[j] < limit and gk(j) > 1e-5; gk(j) = gains[k-1] + j steps (the
-// chunk's ramp). sin and cos of k x come from the angle-addition recurrence.
-// Samples are the inner loop; a partial that every sample keeps (or drops)
-// runs without per-sample tests, so the common case vectorizes.
+// chunk's ramp). sin and cos of k x come from the angle-addition recurrence,
+// in single precision (the output's own), four samples at a time; a partial
+// that every sample keeps (or drops) runs without per-sample tests.
 void partialSums(const double* __restrict x, const double* __restrict f, int count, const double* gains,
-                 const double* steps, int kMax, double limitHz, double* __restrict out)
+                 const double* steps, int kMax, double limitHz, float* __restrict out)
 {
-    double s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
-    double fMin = limitHz, fMax = 0.0;
+    float s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
     for (int j = 0; j < count; ++j)
     {
-        dsp::sinCos(x[j], s1[j], c1[j]);
-        sk[j] = s1[j];
-        ck[j] = c1[j];
-        out[j] = (gains[0] + j * steps[0]) * s1[j];
+        double s = 0.0, c = 0.0;
+        dsp::sinCos(x[j], s, c);
+        s1[j] = sk[j] = static_cast<float>(s);
+        c1[j] = ck[j] = static_cast<float>(c);
     }
+    const float g0First = static_cast<float>(gains[0]), g0Step = static_cast<float>(steps[0]);
+    for (int j = 0; j < count; ++j)
+        out[j] = (g0First + static_cast<float>(j) * g0Step) * s1[j];
+    double fMin = limitHz, fMax = 0.0;
     for (int j = 0; j < count; ++j)
     {
         fMin = f[j] < fMin ? f[j] : fMin;
@@ -82,32 +85,33 @@ void partialSums(const double* __restrict x, const double* __restrict f, int cou
         const double kd = k;
         if (!(kd * fMin < limitHz))
             break; // no sample keeps this partial or any above it
-        const double oc = kOffsets.c[k - 1], os = kOffsets.s[k - 1];
-        const double g0 = gains[k - 1], gs = steps[k - 1];
-        const double gLast = g0 + (count - 1) * gs;
+        const float oc = static_cast<float>(kOffsets.c[k - 1]), os = static_cast<float>(kOffsets.s[k - 1]);
+        const double gFirst = gains[k - 1], gStep = steps[k - 1];
+        const double gLast = gFirst + (count - 1) * gStep;
+        const float g0 = static_cast<float>(gFirst), gs = static_cast<float>(gStep);
         const bool everyFrequency = kd * fMax < limitHz;
-        const bool everyGain = g0 > 1e-5 && gLast > 1e-5;
-        const bool noGain = !(g0 > 1e-5) && !(gLast > 1e-5); // a linear ramp stays on one side
+        const bool everyGain = gFirst > 1e-5 && gLast > 1e-5;
+        const bool noGain = !(gFirst > 1e-5) && !(gLast > 1e-5); // a linear ramp stays on one side
         if (everyFrequency && (everyGain || noGain))
         {
-            const double on = everyGain ? 1.0 : 0.0;
+            const float on = everyGain ? 1.0f : 0.0f;
             for (int j = 0; j < count; ++j)
             {
-                const double sn = sk[j] * c1[j] + ck[j] * s1[j];
+                const float sn = sk[j] * c1[j] + ck[j] * s1[j];
                 ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
                 sk[j] = sn;
-                out[j] += on * (g0 + j * gs) * (sn * oc + ck[j] * os);
+                out[j] += on * (g0 + static_cast<float>(j) * gs) * (sn * oc + ck[j] * os);
             }
             continue;
         }
         for (int j = 0; j < count; ++j)
         {
-            const double sn = sk[j] * c1[j] + ck[j] * s1[j];
+            const float sn = sk[j] * c1[j] + ck[j] * s1[j];
             ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
             sk[j] = sn;
-            const double g = g0 + j * gs;
+            const double g = gFirst + j * gStep;
             if (kd * f[j] < limitHz && g > 1e-5)
-                out[j] += g * (sn * oc + ck[j] * os);
+                out[j] += static_cast<float>(g) * (sn * oc + ck[j] * os);
         }
     }
 }
@@ -160,25 +164,58 @@ void SyllablePlayer::renderShaped(float* outL, float* outR, int n, const model::
     updateDisplay(tremorFactor * pitchFactor);
 }
 
-// One chunk in two passes: a serial pass over everything that carries state
-// from sample to sample (contour, phases, envelope, breath filter), then the
-// partial sums over the whole chunk. Returns the samples rendered (fewer
+// One chunk: serial passes over everything that carries state from sample
+// to sample (contour and phase, second voice, rattle, breath filter), then
+// the partial sums over the whole chunk. Returns the samples rendered (fewer
 // when the player ends).
 int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
                                       double pitchFactor)
 {
     ChunkScratch x;
     const double limitHz = 0.45 * sampleRate;
-    const double step = kTwoPi / sampleRate;
-    const double buzz = bird.params.buzz, breathAmount = bird.params.breath;
-    const bool tremor = bird.tremorDepth > 0.0, twin = bird.twinRatio > 0.0;
-    const double rattleScale = 1.0 + 0.9 * buzz;
-    const double frequencyScale = pitchRatio * pitchFactor;
+    const int rendered = trackChunk(x.phase, x.frequency, x.scale, x.voiced, chunk, bird, pitchFactor);
+    const bool twin = bird.twinRatio > 0.0;
+    if (twin)
+        twinPhases(x.frequency, x.voiced, rendered, bird.twinRatio, x.twinPhase);
+    rattleMultipliers(x.voiced, rendered, bird, x.rattle);
+    breathTerms(x.voiced, rendered, bird.params.breath, x.breath);
 
-    // Tremor factors for the whole chunk first: the tremor runs at a fixed
-    // rate, so its sines come from a phasor rotated from the exact phase.
+    float z[kChunk];
+    partialSums(x.phase, x.frequency, rendered, gains, gainSteps, kPartials, limitHz, z);
+    if (twin)
+    {
+        double ft[kChunk] = {};
+        float v[kChunk];
+        for (int j = 0; j < rendered; ++j)
+            ft[j] = x.frequency[j] * bird.twinRatio;
+        partialSums(x.twinPhase, ft, rendered, gains, gainSteps, 4, limitHz, v);
+        for (int j = 0; j < rendered; ++j)
+            z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
+    }
+    const double keep = bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0;
+    for (int j = 0; j < rendered; ++j)
+    {
+        const double voice = x.voiced[j] * (z[j] * x.rattle[j] * keep + x.breath[j]);
+        const float out = static_cast<float>(voice * x.scale[j]);
+        outL[j] += gainLeft * out;
+        outR[j] += gainRight * out;
+    }
+    for (int k = 0; k < kPartials; ++k)
+        gains[k] += rendered * gainSteps[k];
+    return rendered;
+}
+
+int SyllablePlayer::trackChunk(double* phases, double* frequencies, double* scales, double* voiced, int chunk,
+                               const model::anatomy::Bird& bird, double pitchFactor)
+{
+    const double limitHz = 0.45 * sampleRate;
+    const double step = kTwoPi / sampleRate;
+    const double frequencyScale = pitchRatio * pitchFactor;
+    const bool tremor = bird.tremorDepth > 0.0;
+
+    // The tremor runs at a fixed rate: its sines come from a phasor rotated
+    // from the exact phase, ahead of the contour pass.
     const double tremorStep = kTwoPi * bird.tremorHz / sampleRate;
-    const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
     double tremorFactors[kChunk];
     if (tremor)
     {
@@ -196,7 +233,6 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
             tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
     }
 
-    const double rattleStart = rattlePhase;
     int rendered = 0;
     bool running = true;
     while (rendered < chunk && running)
@@ -213,79 +249,82 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
         }
         phase += step * f;
         wrapPhase(phase);
-        x.phase[j] = phase;
-        x.frequency[j] = f;
-        x.twinPhase[j] = 0.0;
-        x.rattle[j] = 1.0;
-        x.breath[j] = 0.0;
-        x.voiced[j] = f < limitHz ? 1.0 : 0.0;
-        if (f < limitHz)
-        {
-            if (twin)
-            {
-                twinPhase += step * f * bird.twinRatio;
-                wrapPhase(twinPhase);
-                x.twinPhase[j] = twinPhase;
-            }
-            if (buzz > 0.0)
-            {
-                rattlePhase += rattleStep;
-                wrapPhase(rattlePhase);
-            }
-            if (breathAmount > 0.0)
-            {
-                breathNoise = breathNoise * 1664525u + 1013904223u;
-                const double noise = breathNoise * (1.0 / 2147483648.0) - 1.0;
-                const double y = breathB0 * noise - breathA1 * breathY1 - breathA2 * breathY2;
-                breathY2 = breathY1;
-                breathY1 = y;
-                x.breath[j] = (7.0 * y + 0.05 * noise) * breathAmount;
-            }
-        }
-        x.scale[j] = a * level * nextEnvelope();
+        phases[j] = phase;
+        frequencies[j] = f;
+        voiced[j] = f < limitHz ? 1.0 : 0.0;
+        scales[j] = a * level * nextEnvelope();
         running = advance();
     }
-
-    if (buzz > 0.0)
-    {
-        // The rattle phase moves only on voiced samples: a phasor rotated
-        // from the exact phase at the chunk start gives its cosines.
-        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-        dsp::sinCos(rattleStart + rattleStep, s, c);
-        dsp::sinCos(rattleStep, rs, rc);
-        for (int j = 0; j < rendered; ++j)
-        {
-            if (x.voiced[j] == 0.0)
-                continue;
-            const double q = 0.5 + 0.5 * c;
-            x.rattle[j] = (buzz * q * q * q + 1.0 - buzz) * rattleScale;
-            const double ns = s * rc + c * rs;
-            c = c * rc - s * rs;
-            s = ns;
-        }
-    }
-    double z[kChunk];
-    partialSums(x.phase, x.frequency, rendered, gains, gainSteps, kPartials, limitHz, z);
-    if (twin)
-    {
-        double ft[kChunk], v[kChunk];
-        for (int j = 0; j < rendered; ++j)
-            ft[j] = x.frequency[j] * bird.twinRatio;
-        partialSums(x.twinPhase, ft, rendered, gains, gainSteps, 4, limitHz, v);
-        for (int j = 0; j < rendered; ++j)
-            z[j] = ft[j] < limitHz ? 0.72 * z[j] + 0.6 * v[j] : z[j];
-    }
-    const double keep = breathAmount > 0.0 ? 1.0 - 0.35 * breathAmount : 1.0;
-    for (int j = 0; j < rendered; ++j)
-    {
-        const double voice = x.voiced[j] * (z[j] * x.rattle[j] * keep + x.breath[j]);
-        const float out = static_cast<float>(voice * x.scale[j]);
-        outL[j] += gainLeft * out;
-        outR[j] += gainRight * out;
-    }
-    for (int k = 0; k < kPartials; ++k)
-        gains[k] += rendered * gainSteps[k];
     return rendered;
+}
+
+// The second voice's phase moves only on voiced samples.
+void SyllablePlayer::twinPhases(const double* frequencies, const double* voiced, int count, double ratio,
+                                double* out)
+{
+    const double step = kTwoPi / sampleRate * ratio;
+    for (int j = 0; j < count; ++j)
+    {
+        if (voiced[j] != 0.0)
+        {
+            twinPhase += step * frequencies[j];
+            wrapPhase(twinPhase);
+        }
+        out[j] = twinPhase;
+    }
+}
+
+// The rattle's phase moves only on voiced samples; a phasor rotated from
+// the exact phase at the chunk start gives its cosines.
+void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird,
+                                       double* out)
+{
+    const double buzz = bird.params.buzz;
+    if (!(buzz > 0.0))
+    {
+        std::fill(out, out + count, 1.0);
+        return;
+    }
+    const double step = kTwoPi * bird.rattleHz / sampleRate;
+    const double scale = 1.0 + 0.9 * buzz;
+    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+    dsp::sinCos(rattlePhase + step, s, c);
+    dsp::sinCos(step, rs, rc);
+    for (int j = 0; j < count; ++j)
+    {
+        out[j] = 1.0;
+        if (voiced[j] == 0.0)
+            continue;
+        rattlePhase += step;
+        wrapPhase(rattlePhase);
+        const double q = 0.5 + 0.5 * c;
+        out[j] = (buzz * q * q * q + 1.0 - buzz) * scale;
+        const double ns = s * rc + c * rs;
+        c = c * rc - s * rs;
+        s = ns;
+    }
+}
+
+// Breath noise through its resonator, advancing only on voiced samples.
+void SyllablePlayer::breathTerms(const double* voiced, int count, double amount, double* out)
+{
+    if (!(amount > 0.0))
+    {
+        std::fill(out, out + count, 0.0);
+        return;
+    }
+    for (int j = 0; j < count; ++j)
+    {
+        out[j] = 0.0;
+        if (voiced[j] == 0.0)
+            continue;
+        breathNoise = breathNoise * 1664525u + 1013904223u;
+        const double noise = breathNoise * (1.0 / 2147483648.0) - 1.0;
+        const double y = breathB0 * noise - breathA1 * breathY1 - breathA2 * breathY2;
+        breathY2 = breathY1;
+        breathY1 = y;
+        out[j] = (7.0 * y + 0.05 * noise) * amount;
+    }
 }
 
 } // namespace fenwip::control
