@@ -36,9 +36,14 @@ std::vector<V> movedDown(const std::vector<V>& points, double offset)
     return out;
 }
 
+// The background is built at the display's own pixel scale, also below 1, so
+// that each paint copies it pixel for pixel: resampling a 1600-wide image onto
+// the default 1440-wide window cost several times the whole paint budget.
+constexpr float kSmallestBackgroundScale = 0.25f;
+
 float pixelScaleOf(const juce::Graphics& g)
 {
-    return std::max(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    return std::max(kSmallestBackgroundScale, g.getInternalContext().getPhysicalPixelScaleFactor());
 }
 
 // Opening a context on a fresh image leaves its pixels undefined, and at most
@@ -119,11 +124,22 @@ void PlatePage::Impl::paintFig3(juce::Graphics& g) const
         g.reduceClipRegion(46, 26, 462, 168);
         const Pattern* strata[4] = { &patterns.hill1, &patterns.hill2, &patterns.hill3, &patterns.hill4 };
         const double offsets[4] = { 0.0, 15.0, 34.0, 58.0 };
+        juce::Path strataPaths[4];
+        for (int k = 0; k < 4; ++k)
+            strataPaths[k] = poly(movedDown(curves.current, offsets[k]));
         for (int k = 0; k < 4; ++k)
         {
-            const juce::Path stratum = poly(movedDown(curves.current, offsets[k]));
-            fillPat(g, stratum, *strata[k], 1.0f);
-            stroke(g, stratum, 0.6f, ink::ink);
+            // Each stratum lies wholly inside the one before and covers it, so
+            // only the band above the next is filled: the tiles are the cost of
+            // this figure, and the next outline hides the seam.
+            juce::Path band = strataPaths[k];
+            if (k < 3)
+            {
+                band.addPath(strataPaths[k + 1]);
+                band.setUsingNonZeroWinding(false);
+            }
+            fillPat(g, band, *strata[k], 1.0f);
+            stroke(g, strataPaths[k], 0.6f, ink::ink);
         }
         if (!finch)
             stroke(g, dashed(openPolyline(curves.finch), 6.0f, 4.0f, 0.0f), 1.0f, ink::red, 0.85f);

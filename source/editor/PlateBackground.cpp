@@ -161,7 +161,9 @@ void paintLegend(juce::Graphics& g, const Patterns& p)
         const juce::Path swatch = poly({ { x, y + 14 }, { x, y }, { x + 24, y }, { x + 24, y + 14 } });
         fillPat(g, swatch, *entries[k].first, 1.0f);
         stroke(g, swatch, 0.8f, ink::ink);
-        text(g, entries[k].second, static_cast<float>(x + 30), static_cast<float>(y + 11), Type::Small, Anchor::Left);
+        // The longest label is a little wider than its column: squeeze it clear of the next swatch.
+        textFitted(g, entries[k].second, static_cast<float>(x + 30), static_cast<float>(y + 11), Type::Small,
+                   126.0f - 30.0f - 4.0f);
     }
 
     stroke(g, dashed(line(1046.0f, 778.0f, 1070.0f, 778.0f), 7.0f, 5.0f, 0.0f), 1.0f, ink::red);

@@ -112,4 +112,17 @@ float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type
     return laid.width;
 }
 
+float textFitted(juce::Graphics& g, const juce::String& s, float x, float y, Type type, float maxWidth,
+                 std::optional<juce::Colour> colour)
+{
+    LaidOut scratch;
+    const float width = s.isEmpty() ? 0.0f : layout(s, type, scratch).width;
+    if (width <= maxWidth || !(maxWidth > 0.0f))
+        return text(g, s, x, y, type, Anchor::Left, colour);
+    const float squeeze = maxWidth / width;
+    juce::Graphics::ScopedSaveState saved(g);
+    g.addTransform(juce::AffineTransform::scale(squeeze, 1.0f, x, y));
+    return text(g, s, x, y, type, Anchor::Left, colour) * squeeze;
+}
+
 } // namespace orvane::ui

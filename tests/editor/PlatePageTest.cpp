@@ -1,0 +1,257 @@
+// The plate page: construction, feed reading, status texts, paint faults,
+// partial repaints and the layout of the widest texts.
+#include "FakePlateHost.h"
+#include "PlateState.h"
+#include "Snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace orvane::ui;
+using orvane::test::FakePlateHost;
+
+namespace
+{
+juce::uint32 argb(const juce::Image& image, int x, int y)
+{
+    return image.getPixelAt(x, y).getARGB();
+}
+
+// Fills the feed with a falling phrase: voiced runs with short breaths between.
+void fillWithSong(FakePlateHost& host)
+{
+    for (int k = 0; k < 900; ++k)
+    {
+        const bool breath = (k / 60) % 3 == 2;
+        const float hz = 2600.0f + 1800.0f * std::sin(static_cast<float>(k) * 0.05f);
+        host.sing(breath ? 0.0f : hz, breath ? 0.0f : 0.2f, 256);
+    }
+}
+} // namespace
+
+TEST(PlatePage, OpaqueFixedSizeAndLetsKeysPass)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    EXPECT_EQ(page.getWidth(), 1600);
+    EXPECT_EQ(page.getHeight(), 1067);
+    EXPECT_TRUE(page.isOpaque());
+    EXPECT_FALSE(page.getWantsKeyboardFocus());
+    EXPECT_FALSE(page.keyPressed(juce::KeyPress('a')));
+    EXPECT_FALSE(page.animating()); // not showing: no timer
+}
+
+TEST(PlatePage, CopiesTheProcessorsAnatomyAsItIs)
+{
+    FakePlateHost host;
+    host.anatomy.size = 1.7;
+    host.anatomy.beak_mm = 40.0; // out of range: copied unchanged, sanitised where drawn
+    host.anatomy.tuning = 0.25;
+    PlatePage page(host);
+    EXPECT_DOUBLE_EQ(page.state().current.size, 1.7);
+    EXPECT_DOUBLE_EQ(page.state().current.beak_mm, 40.0);
+    EXPECT_DOUBLE_EQ(page.state().current.tuning, 0.25);
+}
+
+TEST(PlatePage, NewPageStartsFromTheCurrentFeedCount)
+{
+    FakePlateHost host;
+    host.sing(3000.0f, 0.3f, 256, 700); // a song that ended before the editor opened
+    PlatePage page(host);
+    EXPECT_EQ(page.state().feedSeen, 700u);
+    EXPECT_FALSE(page.state().takeNewFeedEntry().has_value());
+
+    host.sing(4100.0f, 0.25f, 256);
+    const auto fresh = page.state().takeNewFeedEntry();
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_FLOAT_EQ(fresh->hz, 4100.0f);
+    EXPECT_FLOAT_EQ(fresh->amp, 0.25f);
+    EXPECT_FALSE(page.state().takeNewFeedEntry().has_value()); // seen: nothing new
+}
+
+TEST(PlatePage, EmptyFeedGivesNoEntry)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    EXPECT_FALSE(page.state().takeNewFeedEntry().has_value());
+}
+
+TEST(PlatePage, StatusTextPrefersHeldThenHoveredHandleThenStatus)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    auto& s = page.state();
+    s.handles = { { "beak help" }, { "pouch help" } };
+    struct Case
+    {
+        std::optional<int> held;
+        int hovered;
+        juce::String status;
+        juce::String expected;
+    };
+    const Case cases[] = {
+        { std::nullopt, -1, {}, kDefaultStatus },
+        { std::nullopt, -1, "a button's tip", "a button's tip" },
+        { std::nullopt, 1, "a button's tip", "pouch help" },
+        { 0, 1, "a button's tip", "beak help" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        s.drag.reset();
+        if (c.held)
+            s.drag = PlatePage::Impl::Drag { *c.held };
+        s.hoverHandle = c.hovered;
+        s.status = c.status;
+        EXPECT_EQ(s.statusText(), c.expected);
+    }
+}
+
+TEST(PlatePage, TextCachePointerIsResetWhenPaintThrows)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    PlatePage::Impl::Button faulty;
+    faulty.rect = { 1046.0f, 880.0f, 120.0f, 24.0f };
+    faulty.label = "Faulty";
+    faulty.on = []() -> bool { throw std::runtime_error("lit test failed"); };
+    page.state().buttons.push_back(faulty);
+
+    EXPECT_THROW(renderPage(page, 1.0f), std::runtime_error);
+    EXPECT_EQ(gTextCache, nullptr);
+    EXPECT_FALSE(page.state().textCache.empty()); // it was in use while painting
+}
+
+TEST(PlatePage, BackgroundIsRebuiltOnlyWhenTheScaleMoves)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    auto& s = page.state();
+    renderPage(page, 0.9f); // the default window: built at its own scale
+    EXPECT_FLOAT_EQ(s.backgroundScale, 0.9f);
+    EXPECT_EQ(s.background.getWidth(), 1440);
+    EXPECT_EQ(s.background.getHeight(), 960);
+    const juce::Image first = s.background;
+
+    renderPage(page, 0.9009f); // within 0.001: kept
+    EXPECT_TRUE(s.background == first);
+    EXPECT_FLOAT_EQ(s.backgroundScale, 0.9f);
+
+    renderPage(page, 0.1f); // far below any window: limited
+    EXPECT_FLOAT_EQ(s.backgroundScale, 0.25f);
+
+    renderPage(page, 1.5f);
+    EXPECT_FLOAT_EQ(s.backgroundScale, 1.5f);
+    EXPECT_EQ(s.background.getWidth(), 2400);
+    EXPECT_EQ(s.background.getHeight(), 1600);
+}
+
+TEST(PlatePage, BackgroundStartsFromAClearedImage)
+{
+    // Leave freed pixel memory full of magenta, where a fresh image of the
+    // same size is likely to be placed.
+    const int w = juce::roundToInt(1600 * 1.37f), h = juce::roundToInt(kPageHeightExact * 1.37f);
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::Image dirty(juce::Image::ARGB, w, h, false);
+        dirty.clear(dirty.getBounds(), juce::Colour(0xffff00ff));
+    }
+    FakePlateHost host;
+    PlatePage page(host);
+    renderPage(page, 1.37f);
+    const juce::Image& bg = page.state().background;
+    ASSERT_EQ(bg.getHeight(), h);
+
+    juce::Image reference(juce::Image::ARGB, w, h, true);
+    {
+        juce::Graphics g(reference);
+        g.addTransform(juce::AffineTransform::scale(1.37f));
+        page.state().paintBackground(g);
+    }
+    // The last row is only partly covered by the paper: what lies under it shows.
+    for (int x = 0; x < w; ++x)
+        ASSERT_EQ(argb(bg, x, h - 1), argb(reference, x, h - 1)) << "x " << x;
+}
+
+TEST(PlatePage, TwoBuildsOfTheBackgroundAreIdentical)
+{
+    FakePlateHost host;
+    PlatePage a(host), b(host);
+    renderPage(a, 1.0f);
+    renderPage(b, 1.0f);
+    const juce::Image& x = a.state().background;
+    const juce::Image& y = b.state().background;
+    for (int row = 0; row < x.getHeight(); row += 7)
+        for (int col = 0; col < x.getWidth(); col += 3)
+            ASSERT_EQ(argb(x, col, row), argb(y, col, row)) << col << "," << row;
+}
+
+class PartialRepaint : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P(PartialRepaint, GivesTheSamePixelsAsAFullPaint)
+{
+    const float scale = GetParam();
+    FakePlateHost host;
+    host.anatomy.pouch = 2.1; // not the finch: the dashed curve is drawn too
+    host.anatomy.tuning = 0.4;
+    fillWithSong(host);
+    PlatePage page(host);
+    page.state().singEnv = 1.0;
+    page.state().ringHz = 3300.0;
+    PlatePage::Impl::Button lit;
+    lit.rect = { 1046.0f, 880.0f, 120.0f, 24.0f };
+    lit.label = "Lit";
+    lit.on = [] { return true; };
+    page.state().buttons.push_back(lit);
+
+    const juce::Image full = renderPage(page, scale);
+    const juce::Rectangle<int> clips[] = {
+        { 0, 0, 1600, 1067 },     { 43, 133, 968, 718 },   { 1029, 445, 528, 224 }, { 43, 861, 968, 86 },
+        { 1029, 679, 528, 334 },  { 40, 1017, 1520, 26 },  { 1001, 600, 37, 90 },   { 777, 901, 3, 3 },
+        { 1500, 1050, 200, 200 }, { 1031, 447, 101, 33 }, { 211, 907, 417, 29 },
+    };
+    for (const auto& clip : clips)
+    {
+        SCOPED_TRACE(clip.toString());
+        const juce::Image part = renderPagePart(page, scale, clip);
+        const auto pixels = (clip.toFloat() * scale).getSmallestIntegerContainer().getIntersection(full.getBounds());
+        // Only pixels wholly inside the clip are compared; its edge pixels are partly covered.
+        const auto inner = pixels.reduced(1);
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                ASSERT_EQ(argb(part, x, y), argb(full, x, y)) << "pixel " << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DisplayScales, PartialRepaint, ::testing::Values(1.0f, 1.5f, 2.0f, 0.9f));
+
+TEST(PlatePageLayout, WidestTextsFitTheirPlaces)
+{
+    // The subtitle spans the double rule at most.
+    const float subtitle = layoutNow("or the singing organ of the House Finch, ", Type::Subtitle).width
+                           + layoutNow(juce::String::fromUTF8("H\xc3\xa6morhous mexicanus"), Type::Roman).width
+                           + layoutNow(", laid open to shew the parts that make the song, each of which may be "
+                                       "altered by hand",
+                                       Type::Subtitle)
+                                 .width;
+    EXPECT_LT(subtitle, 1556.0f - 44.0f);
+    // The default status, centred at 527, stays clear of the keys line that ends at 1556.
+    const float status = layoutNow(kDefaultStatus, Type::Note).width;
+    const float keys = layoutNow(kKeysLine, Type::Small).width;
+    EXPECT_GT(527.0f - status / 2.0f, 40.0f);
+    EXPECT_LT(527.0f + status / 2.0f + 8.0f, 1556.0f - keys);
+    // Fig. 1's note and Fig. 4's caption stay inside their frames.
+    EXPECT_LT(58.0f + layoutNow("The ringed points may be dragged to alter the specimen; a double click puts that "
+                                "part back as it was in the finch.",
+                                Type::Small)
+                          .width,
+              1010.0f);
+    // The title block's two headings do not reach the title.
+    const float title = layoutNow("ORVANE", Type::Title).width;
+    EXPECT_LT(48.0f + layoutNow("Plate I.", Type::Heading).width, 813.0f - title / 2.0f);
+    EXPECT_GT(1552.0f - layoutNow("Fenwip Instruments sculp.", Type::Heading).width, 813.0f + title / 2.0f);
+}
