@@ -23,3 +23,10 @@ if(TARGET bankgen)
       -P ${CMAKE_CURRENT_SOURCE_DIR}/bank/RegenerateBanks.cmake)
   set_tests_properties(bank_documents_regenerate PROPERTIES TIMEOUT 900)
 endif()
+
+# The generator's own tests (engine-only tool, no JUCE).
+if(TARGET bankgen_lib)
+  orvane_test(bankgen_tests SOURCES bank/tools/BankgenTest.cpp LIBS bankgen_lib)
+  target_compile_definitions(bankgen_tests PRIVATE
+    ORVANE_BANKS_DIR="${PROJECT_SOURCE_DIR}/resources/banks")
+endif()
