@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace
 {
@@ -31,6 +32,8 @@ int eventPosition(const juce::MidiMessageMetadata& event, int blockLength) noexc
 void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache& params)
 {
     sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
+    crossfadeSamples = juce::jmax(1, (int) std::lround(0.01 * hostRate));
+    releasedSamples = -1;
     physiologyVoice.prepare(orvane::anatomical::voiceProcessSpec(hostRate, params));
 
     mixL.assign((size_t) juce::jmax(1, bufferLength), 0.0f);
@@ -52,6 +55,20 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
 void AnatomicalPath::releaseForSwitch() noexcept
 {
     keyboard.releaseForSwitch();
+    releasedSamples = 0;
+}
+
+void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
+{
+    if (releasedSamples < 0)
+        return;
+    if (releasedSamples < crossfadeSamples)
+    {
+        releasedSamples += numSamples; // a crossfade block
+        return;
+    }
+    releasedSamples = -1;
+    physiologyVoice.restart(lastFrame);
 }
 
 void AnatomicalPath::allNotesOff() noexcept
@@ -66,6 +83,7 @@ void AnatomicalPath::process(juce::AudioBuffer<float>& out, int numSamples, cons
     numSamples = juce::jmin(numSamples, out.getNumSamples());
     if (numSamples <= 0 || mixL.empty())
         return;
+    restartAfterSwitchIfDue(numSamples);
     readTransport(playHead);
     polyphony = params.raw(fenwip::row::kPerfPolyphony) != nullptr
                     ? (int) juce::jlimit<std::int64_t>(1, 16, params.integer(fenwip::row::kPerfPolyphony))

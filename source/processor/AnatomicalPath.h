@@ -53,7 +53,10 @@ public:
                  juce::AudioPlayHead* playHead, const ParamCache& params) noexcept;
 
     // Audio thread: the switch back to the whistle engine releases every slot
-    // with its fade and clears held notes, sustain, pressure and latch.
+    // with its fade and clears held notes, sustain, pressure and latch. The
+    // blocks of the crossfade that follows render the release; once they are
+    // over, the next block (a return to this engine) starts the voice from
+    // rest instead of resuming a tail frozen mid-release, which would click.
     void releaseForSwitch() noexcept;
 
     // Audio thread: releases every held note as a note-off would (bypass).
@@ -81,6 +84,7 @@ private:
     void outputStage(int pos, int end, bool physiology, float masterDb) noexcept;
     void advanceTempoClock(int length) noexcept;
     void updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept;
+    void restartAfterSwitchIfDue(int numSamples) noexcept;
 
     fenwip::BirdVoice physiologyVoice;
     fenwip::control::AnatomicalMidiState keyboard;
@@ -93,5 +97,8 @@ private:
     float spread = 0.3f;
     float outGainDb = 0.0f;
     double elapsedOverride = -1.0;
+    int crossfadeSamples = 1;  // the dispatch's crossfade: max(1, 10 ms at the host's rate)
+    int releasedSamples = -1;  // samples rendered since the switch away; -1 when none
+
     std::vector<float> mixL, mixR;
 };

@@ -5,4 +5,5 @@ orvane_test(processor_anatomical_tests
     anatomical/AnatomicalPathTest.cpp
     anatomical/AllocationTest.cpp
     anatomical/AnatomicalOutputTest.cpp
+    anatomical/ProcessorPhysiologyTest.cpp
   LIBS Orvane)

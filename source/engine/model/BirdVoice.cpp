@@ -184,15 +184,19 @@ void BirdVoice::primeFilters() noexcept
     outputBlocker.y1 = 0.0;
 }
 
+void BirdVoice::restart(const ControlFrame& frame) noexcept
+{
+    aspiration.s1 = aspiration.s2 = 0.0;
+    source.noiseLeft.state = source.noiseRight.state = 0.0;
+    primeLabial(frame);
+    oversampling.reset();
+}
+
 void BirdVoice::recoverFromFault() noexcept
 {
     ++recoveries;
-    frameFrom = safeFrame;
     jumpSmoothers();
-    aspiration.s1 = aspiration.s2 = 0.0;
-    source.noiseLeft.state = source.noiseRight.state = 0.0;
-    primeLabial(frameFrom);
-    oversampling.reset();
+    restart(safeFrame);
 }
 
 void BirdVoice::deriveContinuous() noexcept

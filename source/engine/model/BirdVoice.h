@@ -54,6 +54,9 @@ public:
     void applySettings(const VoiceSettings& newSettings) noexcept;
     void reset(std::uint64_t seed) noexcept;
     void primeLabial(const ControlFrame& frame) noexcept;
+    // primeLabial plus cleared noise filters and decimators: silence at once,
+    // with nothing left of an earlier sound. Noise generators run on.
+    void restart(const ControlFrame& frame) noexcept;
     // Output gain straight to the value, without the 20 ms ramp.
     void jumpOutputGain(float db) noexcept;
 
