@@ -5,15 +5,15 @@
 #include "control/SyllableBank.h"
 #include "io/SyllableBankReader.h"
 
+#include "engine/bank/BankFiles.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 using fenwip::control::mergeSyllableBanks;
@@ -23,13 +23,6 @@ using Json = nlohmann::json;
 
 namespace {
 
-std::string readFile(const std::string& name)
-{
-    std::ifstream in(std::string(ORVANE_BANKS_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Figures
 {
@@ -121,7 +114,7 @@ protected:
     {
         for (int i = 0; i < 2; ++i)
         {
-            texts[i] = readFile(kDocuments[i].file);
+            texts[i] = bankfixture::readCommittedBank(kDocuments[i].file);
             banks[i] = fenwip::io::parseSyllableBank(texts[i]);
         }
     }
@@ -163,7 +156,7 @@ TEST_F(CommittedBanks, MergeGivesTheMergedFigures)
 
 TEST_F(CommittedBanks, ManifestAgreesWithTheDocuments)
 {
-    const Json manifest = Json::parse(readFile("manifest.json"));
+    const Json manifest = Json::parse(bankfixture::readCommittedBank("manifest.json"));
     auto expectEntry = [](const Json& entry, const SyllableBank& bank) {
         const Figures f = figuresOf(bank);
         EXPECT_EQ(entry.at("phrases"), f.phrases);

@@ -4,12 +4,12 @@
 #include "bankgen/BankGenerator.h"
 #include "bankgen/RuleAnchors.h"
 
+#include "engine/bank/BankFiles.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +19,6 @@ using fenwip::control::RuleValues;
 
 namespace {
 
-std::string readBank(const std::string& name)
-{
-    std::ifstream in(std::string(ORVANE_BANKS_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::vector<double> contourHz(const std::vector<double>& cents)
 {
@@ -82,7 +75,7 @@ TEST(BankgenAnchors, CommittedAnchorsAreComputedFromTheirContours)
     for (const char* file : {"hf_22938_bank.json", "hf_22937_bank.json"})
     {
         SCOPED_TRACE(file);
-        const auto document = nlohmann::json::parse(readBank(file));
+        const auto document = nlohmann::json::parse(bankfixture::readCommittedBank(file));
         int checked = 0;
         for (const auto& phrase : document.at("phrases"))
             for (const auto& s : phrase.at("syllables"))
@@ -112,6 +105,6 @@ TEST(Bankgen, AnotherSeedGivesOtherBanksWithTheSameFigures)
     bankgen::GeneratedSet set;
     ASSERT_NO_THROW(set = bankgen::generateBanks(2));
     ASSERT_EQ(set.banks.size(), 2u);
-    EXPECT_NE(set.banks[0].text, readBank("hf_22938_bank.json"));
-    EXPECT_NE(set.banks[1].text, readBank("hf_22937_bank.json"));
+    EXPECT_NE(set.banks[0].text, bankfixture::readCommittedBank("hf_22938_bank.json"));
+    EXPECT_NE(set.banks[1].text, bankfixture::readCommittedBank("hf_22937_bank.json"));
 }
