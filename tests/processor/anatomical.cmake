@@ -6,4 +6,5 @@ orvane_test(processor_anatomical_tests
     anatomical/AllocationTest.cpp
     anatomical/AnatomicalOutputTest.cpp
     anatomical/ProcessorPhysiologyTest.cpp
+    anatomical/VoiceParamReaderTest.cpp
   LIBS Orvane)
