@@ -4,6 +4,8 @@
 
 #include "model/anatomy/Params.h"
 
+#include <cstring>
+
 namespace orvane::ui
 {
 
@@ -105,11 +107,19 @@ void PlatePage::paint(juce::Graphics& g)
 
 void PlatePage::timerCallback()
 {
-    // The animation tick arrives with the plate's animation; until then the
-    // page repaints its live regions so the song trace keeps moving.
+    // Until the full animation arrives the tick keeps the live parts honest:
+    // the anatomy on show follows the processor and the pen trace follows the
+    // feed, each repainted only when it changed.
     ++impl->ticks;
-    repaint(kFig3Region.getSmallestIntegerContainer());
-    repaint(kFig4Region.getSmallestIntegerContainer());
+    const auto anatomy = impl->processor.anatomyParams();
+    if (std::memcmp(&anatomy, &impl->current, sizeof anatomy) != 0)
+    {
+        impl->current = anatomy;
+        repaint(kFig3Region.getSmallestIntegerContainer());
+        repaint(kPanelRegion.getSmallestIntegerContainer());
+    }
+    if (impl->takeNewFeedEntry().has_value())
+        repaint(kFig4Region.getSmallestIntegerContainer());
 }
 
 } // namespace orvane::ui

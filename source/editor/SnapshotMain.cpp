@@ -4,7 +4,8 @@
 //
 // --singing plays the note D5 into the processor for three seconds first, so
 // the pen trace and the throat show the song; --scale is the display scale
-// (default 1: a 1440 x 960 picture).
+// (default 1: a 1440 x 960 picture). Exit status: 0 written, 1 not written,
+// 2 bad arguments, 3 written but the processor sang nothing.
 
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -75,7 +76,10 @@ int main(int argc, char* argv[])
     {
         OrvaneAudioProcessorEditor editor(*processor);
         if (options.singing && !orvane::ui::poseSingingFromFeed(editor.page()))
+        {
             std::cerr << "orvane_snapshot: the processor sang nothing into the plate feed\n";
+            status = 3; // the picture is still written, but it is not the one asked for
+        }
         if (!orvane::ui::writePng(orvane::ui::renderComponent(editor, options.scale), options.out))
         {
             std::cerr << "orvane_snapshot: could not write " << options.out.getFullPathName() << "\n";

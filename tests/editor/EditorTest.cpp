@@ -1,4 +1,5 @@
 // The editor window on the real processor, and the snapshots it writes.
+#include "FakePlateHost.h"
 #include "PlateCurves.h"
 #include "PlateState.h"
 #include "PluginEditor.h"
@@ -25,15 +26,6 @@ void pumpMessages(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-void singInto(PlateFeed& feed)
-{
-    for (int k = 0; k < 700; ++k)
-    {
-        const bool breath = (k / 50) % 4 == 3;
-        const float hz = 3400.0f + 1500.0f * std::sin(static_cast<float>(k) * 0.11f) - 4.0f * static_cast<float>(k % 50);
-        PlateFeed::callback(&feed, breath ? 0.0f : hz, breath ? 0.0f : 0.25f, 256);
-    }
-}
 } // namespace
 
 TEST(Editor, OpensAt1440By960WithThePageAtScale09)
@@ -86,7 +78,7 @@ TEST(Editor, HiddenEditorKeepsPollingAndDoesNotAnimate)
 TEST(Editor, NewEditorIgnoresAnOldSong)
 {
     OrvaneAudioProcessor processor;
-    singInto(processor.getPlateFeed());
+    orvane::test::singPhrase(processor.getPlateFeed(), 700, 3400.0f, 1500.0f, 0.11f, 50, 4);
     OrvaneAudioProcessorEditor editor(processor);
     EXPECT_EQ(editor.page().state().feedSeen, 700u);
     EXPECT_FALSE(editor.page().state().takeNewFeedEntry().has_value());
@@ -101,7 +93,7 @@ TEST(Editor, SnapshotsAtRestAndSinging)
         OrvaneAudioProcessorEditor editor(processor);
         ASSERT_TRUE(writePng(renderComponent(editor, 1.0f), rest));
     }
-    singInto(processor.getPlateFeed());
+    orvane::test::singPhrase(processor.getPlateFeed(), 700, 3400.0f, 1500.0f, 0.11f, 50, 4);
     {
         OrvaneAudioProcessorEditor editor(processor);
         ASSERT_TRUE(poseSingingFromFeed(editor.page()));

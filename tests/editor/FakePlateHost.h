@@ -4,8 +4,23 @@
 // a keyboard state and no parameters.
 #include "PlateHost.h"
 
+#include <cmath>
+
 namespace orvane::test
 {
+
+// Writes a made-up phrase into a feed: voiced runs of `run` entries sweeping
+// around centreHz, every `breathEvery`-th run silent.
+inline void singPhrase(PlateFeed& feed, int entries, float centreHz, float sweepHz, float rate, int run = 60,
+                       int breathEvery = 3)
+{
+    for (int k = 0; k < entries; ++k)
+    {
+        const bool breath = (k / run) % breathEvery == breathEvery - 1;
+        const float hz = centreHz + sweepHz * std::sin(static_cast<float>(k) * rate);
+        PlateFeed::callback(&feed, breath ? 0.0f : hz, breath ? 0.0f : 0.2f, 256);
+    }
+}
 
 class FakePlateHost final : public ui::PlateHost
 {

@@ -19,16 +19,6 @@ juce::uint32 argb(const juce::Image& image, int x, int y)
     return image.getPixelAt(x, y).getARGB();
 }
 
-// Fills the feed with a falling phrase: voiced runs with short breaths between.
-void fillWithSong(FakePlateHost& host)
-{
-    for (int k = 0; k < 900; ++k)
-    {
-        const bool breath = (k / 60) % 3 == 2;
-        const float hz = 2600.0f + 1800.0f * std::sin(static_cast<float>(k) * 0.05f);
-        host.sing(breath ? 0.0f : hz, breath ? 0.0f : 0.2f, 256);
-    }
-}
 } // namespace
 
 TEST(PlatePage, OpaqueFixedSizeAndLetsKeysPass)
@@ -198,7 +188,7 @@ TEST_P(PartialRepaint, GivesTheSamePixelsAsAFullPaint)
     FakePlateHost host;
     host.anatomy.pouch = 2.1; // not the finch: the dashed curve is drawn too
     host.anatomy.tuning = 0.4;
-    fillWithSong(host);
+    orvane::test::singPhrase(host.feed, 900, 2600.0f, 1800.0f, 0.05f);
     PlatePage page(host);
     page.state().singEnv = 1.0;
     page.state().ringHz = 3300.0;
