@@ -85,11 +85,14 @@ private:
     double contourFrequency(float& a);
     int renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
                           double pitchFactor);
-    int trackChunk(double* phases, double* frequencies, double* scales, double* voiced, int chunk,
+    int trackChunk(double* __restrict phases, double* __restrict frequencies, double* __restrict scales,
+                   double* __restrict voiced, int chunk,
                    const model::anatomy::Bird& bird, double pitchFactor);
-    void twinPhases(const double* frequencies, const double* voiced, int count, double ratio, double* out);
-    void rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird, double* out);
-    void breathTerms(const double* voiced, int count, double amount, double* out);
+    void twinPhases(const double* frequencies, const double* voiced, int count, double ratio,
+                    double* __restrict out);
+    void rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird,
+                           double* __restrict out);
+    void breathTerms(const double* voiced, int count, double amount, double* __restrict out);
     double nextEnvelope();
     bool advance();
     void setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor);

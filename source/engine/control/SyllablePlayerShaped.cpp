@@ -30,15 +30,6 @@ struct PartialOffsets
 };
 const PartialOffsets kOffsets;
 
-double harmonicGain(const model::anatomy::Bird& bird, int k, double f0, const model::anatomy::State& current,
-                    const model::anatomy::State& reference)
-{
-    double r = bird.response(k * f0, current) / bird.response(k * f0, reference);
-    if (!std::isfinite(r))
-        r = 1.0;
-    const double shaped = std::clamp(std::pow(r, 1.8), 0.03, 40.0);
-    return std::min(1.2, bird.harmonicWeight[k - 2] * bird.makeupGain * shaped);
-}
 
 constexpr int kChunk = SyllablePlayer::kChunk;
 
@@ -126,10 +117,22 @@ void SyllablePlayer::setChunkTerms(int chunk, const model::anatomy::Bird& bird, 
     const auto current = bird.currentState(f0);
     const auto reference = bird.referenceState(f0);
 
-    double target[kPartials];
-    target[0] = std::min(8.0, bird.ratio(f0, current, reference) * bird.harmonicNorm * bird.makeupGain);
+    // Responses at f0 and its harmonics for the current and the reference
+    // bird; the fundamental's quotient is clamped like Bird::ratio.
+    double now[kPartials], before[kPartials], target[kPartials];
+    bird.harmonicResponses(f0, current, kPartials, now);
+    bird.harmonicResponses(f0, reference, kPartials, before);
+    double fundamental = now[0] / before[0];
+    fundamental = std::isnan(fundamental) ? 1.0 : std::clamp(fundamental, 0.03, 8.0);
+    target[0] = std::min(8.0, fundamental * bird.harmonicNorm * bird.makeupGain);
     for (int k = 2; k <= kPartials; ++k)
-        target[k - 1] = harmonicGain(bird, k, f0, current, reference);
+    {
+        double r = now[k - 1] / before[k - 1];
+        if (!std::isfinite(r))
+            r = 1.0;
+        const double shaped = std::clamp(std::pow(r, 1.8), 0.03, 40.0);
+        target[k - 1] = std::min(1.2, bird.harmonicWeight[k - 2] * bird.makeupGain * shaped);
+    }
     for (int k = 0; k < kPartials; ++k)
     {
         gainSteps[k] = gainsSet ? (target[k] - gains[k]) / chunk : 0.0;
@@ -205,7 +208,8 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     return rendered;
 }
 
-int SyllablePlayer::trackChunk(double* phases, double* frequencies, double* scales, double* voiced, int chunk,
+int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict frequencies,
+                               double* __restrict scales, double* __restrict voiced, int chunk,
                                const model::anatomy::Bird& bird, double pitchFactor)
 {
     const double limitHz = 0.45 * sampleRate;
@@ -260,7 +264,7 @@ int SyllablePlayer::trackChunk(double* phases, double* frequencies, double* scal
 
 // The second voice's phase moves only on voiced samples.
 void SyllablePlayer::twinPhases(const double* frequencies, const double* voiced, int count, double ratio,
-                                double* out)
+                                double* __restrict out)
 {
     const double step = kTwoPi / sampleRate * ratio;
     for (int j = 0; j < count; ++j)
@@ -277,7 +281,7 @@ void SyllablePlayer::twinPhases(const double* frequencies, const double* voiced,
 // The rattle's phase moves only on voiced samples; a phasor rotated from
 // the exact phase at the chunk start gives its cosines.
 void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird,
-                                       double* out)
+                                       double* __restrict out)
 {
     const double buzz = bird.params.buzz;
     if (!(buzz > 0.0))
@@ -306,7 +310,7 @@ void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const mo
 }
 
 // Breath noise through its resonator, advancing only on voiced samples.
-void SyllablePlayer::breathTerms(const double* voiced, int count, double amount, double* out)
+void SyllablePlayer::breathTerms(const double* voiced, int count, double amount, double* __restrict out)
 {
     if (!(amount > 0.0))
     {
