@@ -245,3 +245,36 @@ TEST(PlatePageLayout, WidestTextsFitTheirPlaces)
     EXPECT_LT(48.0f + layoutNow("Plate I.", Type::Heading).width, 813.0f - title / 2.0f);
     EXPECT_GT(1552.0f - layoutNow("Fenwip Instruments sculp.", Type::Heading).width, 813.0f + title / 2.0f);
 }
+
+TEST(PlateBackgroundLayout, CaptionsAnchorAtTheirPoints)
+{
+    FakePlateHost host;
+    PlatePage page(host);
+    const juce::Image image = renderPage(page, 2.0f);
+    auto dark = [&](int x, int y) {
+        const juce::Colour c = image.getPixelAt(x, y);
+        return c.getRed() + c.getGreen() + c.getBlue() < 400;
+    };
+    // Ink columns within a band of rows, in page units.
+    auto inkSpan = [&](float left, float right, float top, float bottom) {
+        int first = -1, last = -1;
+        for (int x = juce::roundToInt(left * 2); x < juce::roundToInt(right * 2); ++x)
+            for (int y = juce::roundToInt(top * 2); y < juce::roundToInt(bottom * 2); ++y)
+                if (dark(x, y))
+                {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        return std::pair { first / 2.0f, (last + 1) / 2.0f };
+    };
+    // Fig. 4's caption is right-aligned at 1002, clear of its frame at 1010.
+    EXPECT_NEAR(inkSpan(600.0f, 1008.0f, 866.0f, 879.0f).second, 1002.0f, 1.5f);
+    // Fig. 1's and Fig. 3's captions start at their x.
+    EXPECT_NEAR(inkSpan(50.0f, 400.0f, 148.0f, 161.0f).first, 58.0f, 1.5f);
+    EXPECT_NEAR(inkSpan(1036.0f, 1300.0f, 456.0f, 469.0f).first, 1042.0f, 1.5f);
+    // The title is anchored at 813 so that, the tracking after its last letter
+    // counted in its width, its ink sits in the middle of the page.
+    const auto title = inkSpan(300.0f, 1300.0f, 50.0f, 82.0f);
+    EXPECT_NEAR((title.first + title.second) / 2.0f, 800.0f, 2.0f);
+}
