@@ -29,6 +29,19 @@ void WhistleOutputStage::delay(float& l, float& r) noexcept
     delayIndex = delayIndex + 1 == d ? 0 : delayIndex + 1;
 }
 
+// At rest on its target the smoother's gain does not change: skip the power.
+float WhistleOutputStage::nextGain() noexcept
+{
+    if (gain.currentDb() != gain.targetDb())
+        return gain.nextGain();
+    if (restingDb != gain.currentDb())
+    {
+        restingGain = gain.nextGain();
+        restingDb = gain.currentDb();
+    }
+    return restingGain;
+}
+
 void WhistleOutputStage::render(const float* left, const float* right, int n, float* const* out, int numChannels,
                                 int offset, bool addToOutput) noexcept
 {
@@ -37,7 +50,7 @@ void WhistleOutputStage::render(const float* left, const float* right, int n, fl
         float l = left[i];
         float r = right[i];
         delay(l, r);
-        const float g = gain.nextGain();
+        const float g = nextGain();
         const int j = offset + i;
         if (numChannels >= 2)
         {

@@ -30,11 +30,14 @@ public:
 
 private:
     void delay(float& l, float& r) noexcept;
+    float nextGain() noexcept;
 
     std::vector<float> delayLeft, delayRight;
     int delayIndex = 0;
     int samplesSinceSound = 0;
     DecibelSmoother gain;
+    float restingDb = 1.0e30f; // the level restingGain belongs to
+    float restingGain = 0.0f;
 };
 
 } // namespace fenwip::dsp

@@ -327,6 +327,24 @@ TEST_F(WhistlePathTest, AnUnpreparedPathIsSilentAndReturns)
     EXPECT_FALSE(rig.path.needsRingOut());
 }
 
+TEST_F(WhistlePathTest, AnEmptyWorkBufferCannotHangTheChunkLoop)
+{
+    WhistlePath::Setup setup;
+    setup.bufferLength = 0;
+    setup.bank = &rig.bank();
+    rig.path.prepare(setup, rig.cache());
+    juce::AudioBuffer<float> buffer(2, 512);
+    buffer.clear();
+    buffer.setSample(1, 7, 0.25f);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, 1.0f), 0);
+    rig.path.process(buffer, 512, midi, false, rig.cache()); // returns
+    EXPECT_EQ(buffer.getSample(1, 7), 0.0f);
+    buffer.setSample(1, 7, 0.25f);
+    rig.path.process(buffer, 512, midi, true, rig.cache());
+    EXPECT_EQ(buffer.getSample(1, 7), 0.25f); // adding nothing leaves the mix
+}
+
 TEST_F(WhistlePathTest, TheFeedHearsTheLoudestPlayerEverySubBlock)
 {
     rig.plainVoices();

@@ -125,6 +125,29 @@ TEST(SyllableEngine, AHeldKeyFollowsTheShiftedContour)
     }
 }
 
+TEST(SyllableEngine, TimingAndPitchHoldAtEveryRate)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        EngineRig rig(oneLongSyllable(200), rate);
+        const int n = static_cast<int>(rate * 0.3);
+        rig.render({on(0, 61)}, n);
+        const auto& p = rig.engine.player(0);
+        EXPECT_FALSE(p.active);
+        EXPECT_EQ(p.duration, std::llround(0.2 * rate)); // 200 points of 1 ms
+        const int last = [&] {
+            int k = n - 1;
+            while (k > 0 && rig.left[static_cast<std::size_t>(k)] == 0.0f)
+                --k;
+            return k;
+        }();
+        EXPECT_EQ(last, p.duration - 1);
+        const double expected = 4000.0 * std::exp2(-300.0 / 1200.0);
+        EXPECT_NEAR(zeroCrossingHz(rig.left, n / 20, n / 2, rate), expected, expected * 1e-3);
+    }
+}
+
 TEST(SyllableEngine, TwentyEightSoundingPlayersReleaseTheOldestThirtyTwoTakeItOver)
 {
     EngineRig rig(oneLongSyllable(1000));
