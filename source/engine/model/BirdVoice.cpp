@@ -73,6 +73,7 @@ void BirdVoice::prepare(const ProcessSpec& processSpec)
     tract.prepare(internalRateHz);
     outputBlocker.prepare(kOutputCornerHz, internalRateHz);
     envelopeDt = 1.0 / internalRateHz;
+    envelopeCoefficientsValid = false; // the step changed
     envelope = 0.0;
     aspiration.prepare(internalRateHz);
     for (int i = 0; i < kNumSmoothed; ++i)
@@ -113,14 +114,16 @@ void BirdVoice::applySettings(const VoiceSettings& newSettings) noexcept
 
 void BirdVoice::setEnvelopeTimes(double attackMs, double releaseMs) noexcept
 {
+    // The exponentials are cached: recomputed only when a time changes.
     const double attack = breathSeconds(attackMs, 100.0);
     const double release = breathSeconds(releaseMs, 200.0);
-    if (attack != attackSec || attackCoeff == 0.0)
+    if (attack != attackSec || !envelopeCoefficientsValid)
         attackCoeff = decayCoefficient(envelopeDt, attack);
-    if (release != releaseSec || releaseCoeff == 0.0)
+    if (release != releaseSec || !envelopeCoefficientsValid)
         releaseCoeff = decayCoefficient(envelopeDt, release);
     attackSec = attack;
     releaseSec = release;
+    envelopeCoefficientsValid = true;
 }
 
 void BirdVoice::jumpSmoothers() noexcept

@@ -140,6 +140,7 @@ private:
     double releaseSec = 0.015;
     double attackCoeff = 0.0;  // exp(-envelopeDt / attackSec), cached
     double releaseCoeff = 0.0; // exp(-envelopeDt / releaseSec), cached
+    bool envelopeCoefficientsValid = false;
     double envelope = 0.0;
 
     model::AspirationNoise aspiration;

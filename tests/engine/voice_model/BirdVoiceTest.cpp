@@ -146,6 +146,20 @@ TEST(BirdVoice, SameSeedIsBitIdenticalAndSeedZeroIsSeedOne)
     EXPECT_EQ(first, renderHeld(voice, sung(0.2f), 0.05));
 }
 
+// Preparing again for another rate or factor leaves nothing of the old one:
+// the voice sings exactly as a freshly prepared one.
+TEST(BirdVoice, PreparingAgainEqualsPreparingOnce)
+{
+    VoiceSettings settings;
+    settings.attackMs = 30.0;
+    BirdVoice fresh, reused;
+    prepareVoice(reused, 44100.0, 8, settings);
+    renderHeld(reused, sung(0.6f), 0.05);
+    prepareVoice(reused, 96000.0, 0, settings);
+    prepareVoice(fresh, 96000.0, 0, settings);
+    EXPECT_EQ(renderHeld(reused, sung(0.3f), 0.1), renderHeld(fresh, sung(0.3f), 0.1));
+}
+
 TEST(BirdVoice, WithoutBreathTheLipsRestAndTheOutputFallsSilent)
 {
     BirdVoice voice;
