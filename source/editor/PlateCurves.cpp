@@ -21,8 +21,10 @@ double levelY(double dB)
     return 30.0 + (9.0 - limited) * 164.0 / 48.0;
 }
 
-ResponseCurves responseCurves(const anatomy::Params& shown, double noteHz, const AnatomyConstants& k)
+ResponseCurves responseCurves(const anatomy::Params& shown, double requestedHz, const AnatomyConstants& k)
 {
+    // A note of 0 or not a number would make every level 0/0: draw the reference note instead.
+    const double noteHz = std::isfinite(requestedHz) && requestedHz > 0.0 ? requestedHz : 3685.0;
     anatomy::Bird bird;
     bird.minVolume = k.minVolume;
     bird.maxVolume = k.maxVolume;

@@ -29,22 +29,43 @@ TypeSpec typeSpec(Type type)
     return { Face::BaskervilleRegular, 10.0f, 0.0f, false };
 }
 
+namespace
+{
+// The embedded faces, loaded once and released when the framework shuts down
+// (not by a static destructor that might run after it).
+class PlateTypefaces : public juce::DeletedAtShutdown
+{
+public:
+    PlateTypefaces()
+        : faces { load(OrvaneFonts::OldStandardRegular_ttf, OrvaneFonts::OldStandardRegular_ttfSize),
+                  load(OrvaneFonts::LinLibertine_R_otf, OrvaneFonts::LinLibertine_R_otfSize),
+                  load(OrvaneFonts::LinLibertine_RI_otf, OrvaneFonts::LinLibertine_RI_otfSize),
+                  load(OrvaneFonts::LinLibertine_RZ_otf, OrvaneFonts::LinLibertine_RZ_otfSize),
+                  load(OrvaneFonts::LinLibertine_DR_otf, OrvaneFonts::LinLibertine_DR_otfSize) }
+    {
+    }
+
+    ~PlateTypefaces() override { clearSingletonInstance(); }
+
+    juce::Typeface::Ptr get(Face face) const { return faces[static_cast<size_t>(face)]; }
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL(PlateTypefaces)
+
+private:
+    static juce::Typeface::Ptr load(const char* data, int size)
+    {
+        return juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
+    }
+
+    std::array<juce::Typeface::Ptr, 5> faces;
+};
+
+JUCE_IMPLEMENT_SINGLETON(PlateTypefaces)
+} // namespace
+
 juce::Typeface::Ptr plateTypeface(Face face)
 {
-    // Loaded once per process on first use, on the message thread.
-    static const std::array<juce::Typeface::Ptr, 5> faces = [] {
-        auto load = [](const char* data, int size) {
-            return juce::Typeface::createSystemTypefaceFor(data, static_cast<size_t>(size));
-        };
-        return std::array<juce::Typeface::Ptr, 5> {
-            load(OrvaneFonts::OldStandardRegular_ttf, OrvaneFonts::OldStandardRegular_ttfSize),
-            load(OrvaneFonts::LinLibertine_R_otf, OrvaneFonts::LinLibertine_R_otfSize),
-            load(OrvaneFonts::LinLibertine_RI_otf, OrvaneFonts::LinLibertine_RI_otfSize),
-            load(OrvaneFonts::LinLibertine_RZ_otf, OrvaneFonts::LinLibertine_RZ_otfSize),
-            load(OrvaneFonts::LinLibertine_DR_otf, OrvaneFonts::LinLibertine_DR_otfSize),
-        };
-    }();
-    return faces[static_cast<size_t>(face)];
+    return PlateTypefaces::getInstance()->get(face);
 }
 
 juce::Font typeFont(Type type)

@@ -85,6 +85,20 @@ TEST(Fig3, FinchCurveIsZeroDecibelsAtTheNote)
     }
 }
 
+TEST(Fig3, ANoteThatIsNoFrequencyDrawsTheReferenceNote)
+{
+    const ResponseCurves reference = responseCurves(finchParams(), 3685.0, kConstants);
+    for (const double note : { 0.0, -5.0, std::nan(""), HUGE_VAL })
+    {
+        SCOPED_TRACE(note);
+        const ResponseCurves curves = responseCurves(finchParams(), note, kConstants);
+        ASSERT_EQ(curves.harmonics.size(), reference.harmonics.size());
+        EXPECT_DOUBLE_EQ(curves.harmonics[0].at.x, reference.harmonics[0].at.x);
+        for (const V& p : curves.current)
+            ASSERT_TRUE(std::isfinite(p.y));
+    }
+}
+
 TEST(Fig3, PointsFollowTheAnatomyModel)
 {
     fenwip::model::anatomy::Params p;
