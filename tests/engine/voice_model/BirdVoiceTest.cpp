@@ -58,13 +58,17 @@ TEST(BirdVoicePitch, MatchesTheCalibrationTableAt48kAutomatic)
     }
 }
 
-TEST(BirdVoicePitch, BodySizeTwoHalvesIt)
+// The body scale divides the source's time scale: size 2 sings an octave
+// lower, size 4 two octaves.
+TEST(BirdVoicePitch, BodySizeDividesIt)
 {
-    for (size_t i = 0; i < kF0Hz.size(); i += 4)
-    {
-        SCOPED_TRACE(testing::Message() << "beta " << kBetaAtF0[i]);
-        EXPECT_NEAR(measuredPitch(48000.0, 0, 2.0, kBetaAtF0[i]), kF0Hz[i] / 2.0, 0.005 * kF0Hz[i] / 2.0);
-    }
+    for (double body : {2.0, 4.0})
+        for (size_t i = 0; i < kF0Hz.size(); i += 4)
+        {
+            SCOPED_TRACE(testing::Message() << "body " << body << ", beta " << kBetaAtF0[i]);
+            const double expected = kF0Hz[i] / body;
+            EXPECT_NEAR(measuredPitch(48000.0, 0, body, kBetaAtF0[i]), expected, 0.005 * expected);
+        }
 }
 
 // A small body at a low fixed factor: one Runge-Kutta step per internal

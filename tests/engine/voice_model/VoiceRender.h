@@ -63,7 +63,7 @@ inline double fundamentalHz(const std::vector<float>& y, std::size_t from, doubl
 {
     const std::size_t n = y.size() - from;
     const float* x = y.data() + from;
-    const int maxLag = std::min<int>((int) (rate / 500.0), (int) n / 4);
+    const int maxLag = std::min<int>((int) (rate / 250.0), (int) n / 4);
     const int window = (int) n - maxLag;
     std::vector<double> d((size_t) maxLag + 1, 0.0);
     for (int lag = 1; lag <= maxLag; ++lag)
