@@ -39,11 +39,16 @@ std::vector<V> movedDown(const std::vector<V>& points, double offset)
 // The background is built at the display's own pixel scale, also below 1, so
 // that each paint copies it pixel for pixel: resampling a 1600-wide image onto
 // the default 1440-wide window cost several times the whole paint budget.
+// Beyond 4 pixels per unit (a 2160-wide window on a double-density display
+// is 2.7) the image would cost hundreds of megabytes; it is then stretched.
 constexpr float kSmallestBackgroundScale = 0.25f;
+constexpr float kLargestBackgroundScale = 4.0f;
 
 float pixelScaleOf(const juce::Graphics& g)
 {
-    return std::max(kSmallestBackgroundScale, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite(scale) ? juce::jlimit(kSmallestBackgroundScale, kLargestBackgroundScale, scale)
+                                : 1.0f;
 }
 
 // Opening a context on a fresh image leaves its pixels undefined, and at most
@@ -53,6 +58,16 @@ juce::Image newBackgroundImage(float scale)
     const int width = juce::roundToInt(1600.0f * scale);
     const int height = juce::roundToInt(kPageHeightExact * scale);
     return juce::Image(juce::Image::ARGB, width, height, true);
+}
+
+// The image pixels under a clip in page units: edges rounded outwards.
+juce::Rectangle<int> pixelsUnder(juce::Rectangle<int> clip, float scale, juce::Rectangle<int> image)
+{
+    const auto left = static_cast<int>(std::floor(static_cast<float>(clip.getX()) * scale));
+    const auto top = static_cast<int>(std::floor(static_cast<float>(clip.getY()) * scale));
+    const auto right = static_cast<int>(std::ceil(static_cast<float>(clip.getRight()) * scale));
+    const auto bottom = static_cast<int>(std::ceil(static_cast<float>(clip.getBottom()) * scale));
+    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(image);
 }
 } // namespace
 
@@ -69,20 +84,13 @@ void PlatePage::Impl::paintPage(juce::Graphics& g)
     }
 
     const juce::Rectangle<int> clip = g.getClipBounds().getIntersection({ 0, 0, kPageWidth, kPageHeight });
-    if (!clip.isEmpty())
+    const juce::Rectangle<int> part = pixelsUnder(clip, backgroundScale, background.getBounds());
+    if (!part.isEmpty())
     {
-        const float s = backgroundScale;
-        const int left = std::max(0, static_cast<int>(std::floor(static_cast<float>(clip.getX()) * s)));
-        const int top = std::max(0, static_cast<int>(std::floor(static_cast<float>(clip.getY()) * s)));
-        const int right = std::min(background.getWidth(), static_cast<int>(std::ceil(static_cast<float>(clip.getRight()) * s)));
-        const int bottom = std::min(background.getHeight(), static_cast<int>(std::ceil(static_cast<float>(clip.getBottom()) * s)));
-        if (right > left && bottom > top)
-        {
-            juce::Graphics::ScopedSaveState saved(g);
-            g.addTransform(juce::AffineTransform::translation(static_cast<float>(left), static_cast<float>(top))
-                               .scaled(1.0f / s));
-            g.drawImageAt(background.getClippedImage({ left, top, right - left, bottom - top }), 0, 0);
-        }
+        // Only the part under the clip is copied, pixel for pixel at its own scale.
+        juce::Graphics::ScopedSaveState saved(g);
+        g.addTransform(juce::AffineTransform::translation(part.getPosition().toFloat()).scaled(1.0f / backgroundScale));
+        g.drawImageAt(background.getClippedImage(part), 0, 0);
     }
 
     const juce::Rectangle<float> clipArea = clip.toFloat();
