@@ -44,15 +44,16 @@ struct ChunkScratch
     double rattle[kChunk]; // rattle multiplier, 1 without
     double breath[kChunk]; // breath noise term, 0 without
     double voiced[kChunk]; // 1 below 0.45 of the rate, else 0
+    double lowest = 0.0, highest = 0.0; // of frequency over the chunk
 };
 
 // out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
-// where k f[j] < limit and gk(j) > 1e-5; gk(j) = gains[k-1] + j steps (the
+// (fMin and fMax bound f over the chunk) where k f[j] < limit and gk(j) > 1e-5; gk(j) = gains[k-1] + j steps (the
 // chunk's ramp). sin and cos of k x come from the angle-addition recurrence,
 // in single precision (the output's own), four samples at a time; a partial
 // that every sample keeps (or drops) runs without per-sample tests.
-void partialSums(const double* __restrict x, const double* __restrict f, int count, const double* gains,
-                 const double* steps, int kMax, double limitHz, float* __restrict out)
+void partialSums(const double* __restrict x, const double* __restrict f, double fMin, double fMax, int count,
+                 const double* gains, const double* steps, int kMax, double limitHz, float* __restrict out)
 {
     float s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
     for (int j = 0; j < count; ++j)
@@ -65,12 +66,6 @@ void partialSums(const double* __restrict x, const double* __restrict f, int cou
     const float g0First = static_cast<float>(gains[0]), g0Step = static_cast<float>(steps[0]);
     for (int j = 0; j < count; ++j)
         out[j] = (g0First + static_cast<float>(j) * g0Step) * s1[j];
-    double fMin = limitHz, fMax = 0.0;
-    for (int j = 0; j < count; ++j)
-    {
-        fMin = f[j] < fMin ? f[j] : fMin;
-        fMax = f[j] > fMax ? f[j] : fMax;
-    }
     for (int k = 2; k <= kMax; ++k)
     {
         const double kd = k;
@@ -177,6 +172,12 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     ChunkScratch x;
     const double limitHz = 0.45 * sampleRate;
     const int rendered = trackChunk(x.phase, x.frequency, x.scale, x.voiced, chunk, bird, pitchFactor);
+    x.lowest = x.highest = x.frequency[0];
+    for (int j = 1; j < rendered; ++j)
+    {
+        x.lowest = std::min(x.lowest, x.frequency[j]);
+        x.highest = std::max(x.highest, x.frequency[j]);
+    }
     const bool twin = bird.twinRatio > 0.0;
     if (twin)
         twinPhases(x.frequency, x.voiced, rendered, bird.twinRatio, x.twinPhase);
@@ -184,14 +185,15 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     breathTerms(x.voiced, rendered, bird.params.breath, x.breath);
 
     float z[kChunk];
-    partialSums(x.phase, x.frequency, rendered, gains, gainSteps, kPartials, limitHz, z);
+    partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, limitHz, z);
     if (twin)
     {
         double ft[kChunk] = {};
         float v[kChunk];
         for (int j = 0; j < rendered; ++j)
             ft[j] = x.frequency[j] * bird.twinRatio;
-        partialSums(x.twinPhase, ft, rendered, gains, gainSteps, 4, limitHz, v);
+        const double ratio = bird.twinRatio; // positive: it keeps the order of frequencies
+        partialSums(x.twinPhase, ft, x.lowest * ratio, x.highest * ratio, rendered, gains, gainSteps, 4, limitHz, v);
         for (int j = 0; j < rendered; ++j)
             z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
     }
