@@ -58,10 +58,9 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
     float s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
     for (int j = 0; j < count; ++j)
     {
-        double s = 0.0, c = 0.0;
-        dsp::sinCos(x[j], s, c);
-        s1[j] = sk[j] = static_cast<float>(s);
-        c1[j] = ck[j] = static_cast<float>(c);
+        dsp::sinCosFloat(x[j], s1[j], c1[j]);
+        sk[j] = s1[j];
+        ck[j] = c1[j];
     }
     const float g0First = static_cast<float>(gains[0]), g0Step = static_cast<float>(steps[0]);
     for (int j = 0; j < count; ++j)

@@ -25,6 +25,27 @@ inline void sinCos(double x, double& s, double& c) noexcept
     c = cosSign * (cr + swap * (sr - cr));
 }
 
+// The same in single precision for the harmonic series: the phase is
+// reduced in double (it may hold a few turns), the polynomials run in float.
+inline void sinCosFloat(double x, float& s, float& c) noexcept
+{
+    constexpr double twoOverPi = 0.6366197723675814;
+    constexpr double halfPiHigh = 1.5707963267341256;
+    constexpr double halfPiLow = 6.077100506506192e-11;
+    constexpr double roundMagic = 6755399441055744.0;
+    const double q = (x * twoOverPi + roundMagic) - roundMagic;
+    const float r = static_cast<float>((x - q * halfPiHigh) - q * halfPiLow);
+    const float r2 = r * r;
+    const float sr = r * (1.0f + r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040 + r2 * (1.0f / 362880)))));
+    const float cr = 1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 + r2 * (1.0f / 40320))));
+    const int n = static_cast<int>(q);
+    const float swap = static_cast<float>(n & 1);
+    const float sinSign = static_cast<float>(1 - 2 * ((n >> 1) & 1));
+    const float cosSign = static_cast<float>(1 - 2 * (((n + 1) >> 1) & 1));
+    s = sinSign * (sr + swap * (cr - sr));
+    c = cosSign * (cr + swap * (sr - cr));
+}
+
 // e^x for the small exponents of the tremor (|x| <= 0.15): Taylor to x^8.
 inline double expSmall(double x) noexcept
 {
