@@ -8,6 +8,7 @@ orvane_test(engine_whistle_tests
     whistle/control/SyllableEngineTest.cpp
     whistle/path/MidiDecodeTest.cpp
     whistle/path/WhistleOutputStageTest.cpp
+    whistle/dsp/FastSineTest.cpp
   LIBS fenwip_whistle)
 # Replaces the global allocation functions to count heap use on the audio path.
 orvane_test(engine_whistle_alloc_tests
