@@ -85,14 +85,14 @@ private:
     double contourFrequency(float& a);
     int renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
                           double pitchFactor);
-    int trackChunk(double* __restrict phases, double* __restrict frequencies, double* __restrict scales,
-                   double* __restrict voiced, int chunk,
+    int trackChunk(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
+                   float* __restrict voiced, int chunk,
                    const model::anatomy::Bird& bird, double pitchFactor);
-    void twinPhases(const double* frequencies, const double* voiced, int count, double ratio,
+    void twinPhases(const double* frequencies, const float* voiced, int count, double ratio,
                     double* __restrict out);
-    void rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird,
-                           double* __restrict out);
-    void breathTerms(const double* voiced, int count, double amount, double* __restrict out);
+    void rattleMultipliers(const float* voiced, int count, const model::anatomy::Bird& bird,
+                           float* __restrict out);
+    void breathTerms(const float* voiced, int count, double amount, float* __restrict out);
     double nextEnvelope();
     bool advance();
     void setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor);

@@ -40,10 +40,11 @@ struct ChunkScratch
     double phase[kChunk] = {}; // (zeroed only to keep the compiler's flow analysis quiet)
     double frequency[kChunk] = {};
     double twinPhase[kChunk];
-    double scale[kChunk];  // amplitude * level * envelope
-    double rattle[kChunk]; // rattle multiplier, 1 without
-    double breath[kChunk]; // breath noise term, 0 without
-    double voiced[kChunk]; // 1 below 0.45 of the rate, else 0
+    // Single precision from here on, like the output, so the mix vectorizes.
+    float scale[kChunk];  // amplitude * level * envelope
+    float rattle[kChunk]; // rattle multiplier, 1 without
+    float breath[kChunk]; // breath noise term, 0 without
+    float voiced[kChunk]; // 1 below 0.45 of the rate, else 0
     double lowest = 0.0, highest = 0.0; // of frequency over the chunk
 };
 
@@ -196,13 +197,13 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
         for (int j = 0; j < rendered; ++j)
             z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
     }
-    const double keep = bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0;
+    const float keep = static_cast<float>(bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0);
+    const float left = gainLeft, right = gainRight;
     for (int j = 0; j < rendered; ++j)
     {
-        const double voice = x.voiced[j] * (z[j] * x.rattle[j] * keep + x.breath[j]);
-        const float out = static_cast<float>(voice * x.scale[j]);
-        outL[j] += gainLeft * out;
-        outR[j] += gainRight * out;
+        const float out = x.voiced[j] * (z[j] * x.rattle[j] * keep + x.breath[j]) * x.scale[j];
+        outL[j] += left * out;
+        outR[j] += right * out;
     }
     for (int k = 0; k < kPartials; ++k)
         gains[k] += rendered * gainSteps[k];
@@ -210,7 +211,7 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
 }
 
 int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict frequencies,
-                               double* __restrict scales, double* __restrict voiced, int chunk,
+                               float* __restrict scales, float* __restrict voiced, int chunk,
                                const model::anatomy::Bird& bird, double pitchFactor)
 {
     const double limitHz = 0.45 * sampleRate;
@@ -256,21 +257,21 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
         wrapPhase(phase);
         phases[j] = phase;
         frequencies[j] = f;
-        voiced[j] = f < limitHz ? 1.0 : 0.0;
-        scales[j] = a * level * nextEnvelope();
+        voiced[j] = f < limitHz ? 1.0f : 0.0f;
+        scales[j] = static_cast<float>(a * level * nextEnvelope());
         running = advance();
     }
     return rendered;
 }
 
 // The second voice's phase moves only on voiced samples.
-void SyllablePlayer::twinPhases(const double* frequencies, const double* voiced, int count, double ratio,
+void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, int count, double ratio,
                                 double* __restrict out)
 {
     const double step = kTwoPi / sampleRate * ratio;
     for (int j = 0; j < count; ++j)
     {
-        if (voiced[j] != 0.0)
+        if (voiced[j] != 0.0f)
         {
             twinPhase += step * frequencies[j];
             wrapPhase(twinPhase);
@@ -281,13 +282,13 @@ void SyllablePlayer::twinPhases(const double* frequencies, const double* voiced,
 
 // The rattle's phase moves only on voiced samples; a phasor rotated from
 // the exact phase at the chunk start gives its cosines.
-void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const model::anatomy::Bird& bird,
-                                       double* __restrict out)
+void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const model::anatomy::Bird& bird,
+                                       float* __restrict out)
 {
     const double buzz = bird.params.buzz;
     if (!(buzz > 0.0))
     {
-        std::fill(out, out + count, 1.0);
+        std::fill(out, out + count, 1.0f);
         return;
     }
     const double step = kTwoPi * bird.rattleHz / sampleRate;
@@ -297,13 +298,13 @@ void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const mo
     dsp::sinCos(step, rs, rc);
     for (int j = 0; j < count; ++j)
     {
-        out[j] = 1.0;
-        if (voiced[j] == 0.0)
+        out[j] = 1.0f;
+        if (voiced[j] == 0.0f)
             continue;
         rattlePhase += step;
         wrapPhase(rattlePhase);
         const double q = 0.5 + 0.5 * c;
-        out[j] = (buzz * q * q * q + 1.0 - buzz) * scale;
+        out[j] = static_cast<float>((buzz * q * q * q + 1.0 - buzz) * scale);
         const double ns = s * rc + c * rs;
         c = c * rc - s * rs;
         s = ns;
@@ -311,24 +312,24 @@ void SyllablePlayer::rattleMultipliers(const double* voiced, int count, const mo
 }
 
 // Breath noise through its resonator, advancing only on voiced samples.
-void SyllablePlayer::breathTerms(const double* voiced, int count, double amount, double* __restrict out)
+void SyllablePlayer::breathTerms(const float* voiced, int count, double amount, float* __restrict out)
 {
     if (!(amount > 0.0))
     {
-        std::fill(out, out + count, 0.0);
+        std::fill(out, out + count, 0.0f);
         return;
     }
     for (int j = 0; j < count; ++j)
     {
-        out[j] = 0.0;
-        if (voiced[j] == 0.0)
+        out[j] = 0.0f;
+        if (voiced[j] == 0.0f)
             continue;
         breathNoise = breathNoise * 1664525u + 1013904223u;
         const double noise = breathNoise * (1.0 / 2147483648.0) - 1.0;
         const double y = breathB0 * noise - breathA1 * breathY1 - breathA2 * breathY2;
         breathY2 = breathY1;
         breathY1 = y;
-        out[j] = (7.0 * y + 0.05 * noise) * amount;
+        out[j] = static_cast<float>((7.0 * y + 0.05 * noise) * amount);
     }
 }
 
