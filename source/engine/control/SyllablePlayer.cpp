@@ -51,15 +51,19 @@ void SyllablePlayer::start(const PlayerStart& s)
     active = points > 1 && logFreq != nullptr && amp != nullptr;
 
     // Absurd bank values (or pitch shifts) could make the frequency or the
-    // amplitude non-finite; such a syllable stays silent.
+    // amplitude non-finite; such a syllable stays silent. One exp for the
+    // highest point keeps this cheap on the audio thread.
     if (active && !(std::isfinite(pitchRatio) && std::isfinite(level)))
         active = false;
+    double highest = -kMaxFrequencyHz;
     for (std::int32_t k = 0; active && k < points; ++k)
     {
-        const double f = std::exp(logFreq[k]) * pitchRatio;
-        if (!(f <= kMaxFrequencyHz) || !std::isfinite(amp[k]))
+        if (!std::isfinite(logFreq[k]) || !std::isfinite(amp[k]))
             active = false;
+        highest = std::max(highest, logFreq[k]);
     }
+    if (active && !(std::exp(highest) * pitchRatio <= kMaxFrequencyHz))
+        active = false;
 }
 
 void SyllablePlayer::beginRelease(int fadeSamples)

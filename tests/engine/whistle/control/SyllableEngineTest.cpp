@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 using namespace fenwip::control;
 using namespace fenwip::testing;
@@ -305,6 +306,49 @@ TEST(SyllableEngine, NonFiniteContoursOrPitchesAreSilentAndSpareTheRoom)
             energy += v * v;
         }
         EXPECT_GT(energy, 1.0); // the healthy syllable and its room sound
+    }
+}
+
+TEST(SyllablePlayer, StartsSilentOnAContourOrPitchThatIsNotFinite)
+{
+    struct Case
+    {
+        const char* name;
+        double badLogFreq; // written at point 3
+        float badAmp;
+        double pitchCents;
+        bool sounds;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        {"healthy", std::log(4000.0), 0.5f, 0.0, true},
+        {"NaN frequency", nan, 0.5f, 0.0, false},
+        {"infinite frequency", std::numeric_limits<double>::infinity(), 0.5f, 0.0, false},
+        {"frequency beyond any use", 800.0, 0.5f, 0.0, false},
+        {"NaN amplitude", std::log(4000.0), std::numeric_limits<float>::quiet_NaN(), 0.0, false},
+        {"pitch shift overflows", std::log(4000.0), 0.5f, 1.0e300, false},
+        {"pitch shift to nothing still finite", std::log(4000.0), 0.5f, -1.0e300, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<double> logFreq(10, std::log(4000.0));
+        std::vector<float> amp(10, 0.5f);
+        logFreq[3] = c.badLogFreq;
+        amp[3] = c.badAmp;
+        SyllablePlayer p;
+        p.prepare(48000.0);
+        PlayerStart start;
+        start.logFreq = logFreq.data();
+        start.amp = amp.data();
+        start.points = 10;
+        start.pitchCents = c.pitchCents;
+        p.start(start);
+        EXPECT_EQ(p.active, c.sounds);
+        std::vector<float> l(256, 0.0f), r(256, 0.0f);
+        p.renderPlain(l.data(), r.data(), 256);
+        for (float v : l)
+            ASSERT_TRUE(std::isfinite(v));
     }
 }
 
