@@ -1,4 +1,5 @@
 #include "ConstructionSteps.h"
+#include "PluginProcessor.h"
 #include "Presets.h"
 
 #include <juce_core/juce_core.h>
@@ -43,4 +44,19 @@ TEST(ConstructionSteps, AThrowingPresetManagerIsLoggedNotPassedOn)
     EXPECT_EQ(manager, nullptr);
     ASSERT_EQ(scope.logger.lines.size(), 1);
     EXPECT_EQ(scope.logger.lines[0], "Orvane: the factory presets did not load: out of presets");
+}
+
+TEST(ConstructionSteps, TheEmbeddedBanksLoadSilentlyIntoOneMergedBank)
+{
+    LoggerScope scope;
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto processor = std::make_unique<OrvaneAudioProcessor>();
+    EXPECT_TRUE(scope.logger.lines.isEmpty()) << scope.logger.lines.joinIntoString("\n");
+    const auto& bank = processor->getBank();
+    EXPECT_EQ(bank.phrases.size(), 59u);
+    EXPECT_EQ(bank.syllables.size(), 794u);
+    EXPECT_EQ(bank.logFreqPool.size(), 87525u);
+    EXPECT_EQ(bank.ampPool.size(), 87525u);
+    ASSERT_NE(processor->getPresetManager(), nullptr);
+    EXPECT_EQ(processor->getPresetManager()->getFactoryPresets().size(), 11u);
 }
