@@ -4,4 +4,5 @@ orvane_test(engine_voice_model_tests
   voice_model/PhysiologyCalibrationTest.cpp
   voice_model/AnatomicalMidiStateTest.cpp
   voice_model/BirdVoiceTest.cpp
+  voice_model/BirdVoiceGoldenTest.cpp
   LIBS fenwip_voice)
