@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace fenwip::control {
 
@@ -64,6 +65,43 @@ void SyllablePlayer::start(const PlayerStart& s)
     }
     if (active && !(std::exp(highest) * pitchRatio <= kMaxFrequencyHz))
         active = false;
+}
+
+// Exact values at the first sample of a millisecond segment; the samples
+// after it step the frequency by a constant ratio and the amplitude by a
+// constant increment, so exp runs twice per segment instead of per sample.
+void SyllablePlayer::enterSegment()
+{
+    const double t = static_cast<double>(position) * msPerSample;
+    std::int64_t i = static_cast<std::int64_t>(t);
+    double frac = t - static_cast<double>(i);
+    const bool atEnd = i >= points - 1;
+    if (atEnd)
+    {
+        i = points - 2;
+        frac = 1.0;
+    }
+    const float f = static_cast<float>(frac);
+    segment = atEnd ? points : i;
+    segmentAmp = (1.0f - f) * amp[i] + f * amp[i + 1];
+    segmentFrequency = std::exp((1.0 - frac) * logFreq[i] + frac * logFreq[i + 1]);
+    if (atEnd)
+    {
+        segmentEnd = std::numeric_limits<std::int64_t>::max();
+        segmentStepRatio = 1.0;
+        segmentAmpStep = 0.0f;
+        return;
+    }
+    segmentStepRatio = std::exp((logFreq[i + 1] - logFreq[i]) * msPerSample);
+    segmentAmpStep = (amp[i + 1] - amp[i]) * static_cast<float>(msPerSample);
+    // The first position whose millisecond index passes i, found with the
+    // same arithmetic as above so the segments meet exactly.
+    std::int64_t end = static_cast<std::int64_t>(std::ceil(static_cast<double>(i + 1) / msPerSample));
+    while (end > position + 1 && static_cast<std::int64_t>(static_cast<double>(end - 1) * msPerSample) > i)
+        --end;
+    while (static_cast<std::int64_t>(static_cast<double>(end) * msPerSample) <= i)
+        ++end;
+    segmentEnd = end;
 }
 
 void SyllablePlayer::beginRelease(int fadeSamples)

@@ -50,8 +50,11 @@ struct SyllablePlayer
     // The contour frequency advances by a constant ratio per sample inside
     // one millisecond segment, so exp runs once per segment, not per sample.
     std::int64_t segment = -1;
+    std::int64_t segmentEnd = 0;   // first position of the next segment
     double segmentFrequency = 0.0; // Hz at the current position (pitch ratio excluded)
     double segmentStepRatio = 1.0;
+    float segmentAmp = 0.0f;       // amplitude at the current position
+    float segmentAmpStep = 0.0f;
     std::int64_t position = 0;
     std::int64_t duration = 0;
     float gainLeft = 0.70710677f, gainRight = 0.70710677f;
@@ -81,8 +84,10 @@ struct SyllablePlayer
 private:
     int consumeStartDelay(int n);
     void contourAt(std::int64_t p, double& logF, float& a) const;
-    // Contour frequency (Hz) and amplitude at the current position.
+    // Contour frequency (Hz) and amplitude at the current position, the
+    // position advancing by one sample between calls.
     double contourFrequency(float& a);
+    void enterSegment();
     int renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
                           double pitchFactor);
     int trackChunk(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
@@ -124,26 +129,15 @@ inline void SyllablePlayer::stop()
 
 inline double SyllablePlayer::contourFrequency(float& a)
 {
-    const double t = static_cast<double>(position) * msPerSample;
-    std::int64_t i = static_cast<std::int64_t>(t);
-    double frac = t - static_cast<double>(i);
-    const bool atEnd = i >= points - 1;
-    if (atEnd)
-    {
-        i = points - 2;
-        frac = 1.0;
-    }
-    const float f = static_cast<float>(frac);
-    a = (1.0f - f) * amp[i] + f * amp[i + 1];
-    const std::int64_t key = atEnd ? points : i;
-    if (key == segment)
+    if (position < segmentEnd && segment >= 0)
     {
         segmentFrequency *= segmentStepRatio;
+        segmentAmp += segmentAmpStep;
+        a = segmentAmp;
         return segmentFrequency;
     }
-    segment = key;
-    segmentFrequency = std::exp((1.0 - frac) * logFreq[i] + frac * logFreq[i + 1]);
-    segmentStepRatio = atEnd ? 1.0 : std::exp((logFreq[i + 1] - logFreq[i]) * msPerSample);
+    enterSegment();
+    a = segmentAmp;
     return segmentFrequency;
 }
 

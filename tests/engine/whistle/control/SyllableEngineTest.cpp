@@ -352,6 +352,69 @@ TEST(SyllablePlayer, StartsSilentOnAContourOrPitchThatIsNotFinite)
     }
 }
 
+// The player against a direct evaluation of the contour, phase, envelope and
+// pan at every sample: the per-segment stepping must not drift.
+TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
+{
+    for (double rate : {44100.0, 48000.0, 96000.0})
+    {
+        SCOPED_TRACE(rate);
+        const int points = 37;
+        std::vector<double> logFreq(points);
+        std::vector<float> amp(points);
+        for (int k = 0; k < points; ++k)
+        {
+            logFreq[static_cast<std::size_t>(k)] = std::log(3000.0 + 90.0 * k + 400.0 * std::sin(0.7 * k));
+            amp[static_cast<std::size_t>(k)] = 0.2f + 0.6f * static_cast<float>(k % 5) / 4.0f;
+        }
+        SyllablePlayer p;
+        p.prepare(rate);
+        PlayerStart start;
+        start.logFreq = logFreq.data();
+        start.amp = amp.data();
+        start.points = points;
+        start.pitchCents = 250.0;
+        start.level = 0.4;
+        start.pan = 0.3f;
+        start.harmonics = false;
+        p.start(start);
+        const auto duration = p.duration;
+        std::vector<float> l(static_cast<std::size_t>(duration + 100), 0.0f), r(l.size(), 0.0f);
+        for (std::size_t s0 = 0; s0 < l.size(); s0 += 256)
+            p.renderPlain(l.data() + s0, r.data() + s0, static_cast<int>(std::min<std::size_t>(256, l.size() - s0)));
+
+        const double ratio = std::exp2(250.0 / 1200.0);
+        const int fade = static_cast<int>(std::min<long long>(duration / 2, std::llround(rate * 0.0025)));
+        const double angle = (0.3 + 1.0) * kTwoPi / 8.0;
+        double phase = 0.0, worst = 0.0;
+        for (long long q = 0; q < duration; ++q)
+        {
+            const double t = static_cast<double>(q) / rate * 1000.0;
+            long long i = static_cast<long long>(t);
+            double frac = t - static_cast<double>(i);
+            if (i >= points - 1)
+            {
+                i = points - 2;
+                frac = 1.0;
+            }
+            const double f = std::exp((1.0 - frac) * logFreq[static_cast<std::size_t>(i)]
+                                      + frac * logFreq[static_cast<std::size_t>(i + 1)]) * ratio;
+            phase = std::fmod(phase + kTwoPi * f / rate, kTwoPi);
+            const double a = (1.0 - frac) * amp[static_cast<std::size_t>(i)] + frac * amp[static_cast<std::size_t>(i + 1)];
+            double w = 1.0;
+            if (q < fade)
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (q + 0.5) / fade);
+            else if (q >= duration - fade)
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (duration - q - 0.5) / fade);
+            const double expected = std::cos(angle) * std::sin(phase) * a * 0.4 * w;
+            worst = std::max(worst, std::fabs(expected - l[static_cast<std::size_t>(q)]));
+        }
+        EXPECT_LT(worst, 2e-6);
+        for (std::size_t q = static_cast<std::size_t>(duration); q < l.size(); ++q)
+            ASSERT_EQ(l[q], 0.0f);
+    }
+}
+
 TEST(SyllableEngine, NullOrNeutralBirdGlidesThePitchFactorBackWithThirtyMilliseconds)
 {
     EngineRig rig(oneLongSyllable(1000));
