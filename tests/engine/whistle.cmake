@@ -6,6 +6,7 @@ orvane_test(engine_whistle_tests
     whistle/control/PitchAndVariationTest.cpp
     whistle/control/ModeABTest.cpp
     whistle/control/SyllableEngineTest.cpp
+    whistle/control/ShapedReferenceTest.cpp
     whistle/path/MidiDecodeTest.cpp
     whistle/path/WhistleOutputStageTest.cpp
     whistle/dsp/FastSineTest.cpp
