@@ -116,8 +116,11 @@ void AnatomicalPath::readTransport(juce::AudioPlayHead* playHead) noexcept
     if (!position.hasValue())
         return;
     host.valid = true;
-    host.bpm = position->getBpm().orFallback(120.0);
-    host.ppq = position->getPpqPosition().orFallback(0.0);
+    // A host that reports nonsense must not leave NaN in the tempo clock.
+    const double bpm = position->getBpm().orFallback(120.0);
+    const double ppq = position->getPpqPosition().orFallback(0.0);
+    host.bpm = std::isfinite(bpm) ? bpm : 120.0;
+    host.ppq = std::isfinite(ppq) ? ppq : 0.0;
     host.playing = position->getIsPlaying();
 }
 

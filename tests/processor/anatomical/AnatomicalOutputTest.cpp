@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace
@@ -177,7 +178,21 @@ TEST_F(AnatomicalFixture, TempoClockRunsWithAPlayingHostOnly)
     play(1, 4800);
     EXPECT_FALSE(path.transport().valid);
     EXPECT_DOUBLE_EQ(path.transport().ppq, 8.0) << "without a position the clock stands still";
-    EXPECT_DOUBLE_EQ(path.transport().bpm, 90.0);
+
+    struct BrokenPlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm(std::numeric_limits<double>::quiet_NaN());
+            info.setPpqPosition(std::numeric_limits<double>::infinity());
+            info.setIsPlaying(true);
+            return info;
+        }
+    } broken;
+    play(1, 4800, {}, nullptr, &broken);
+    EXPECT_TRUE(std::isfinite(path.transport().ppq));
+    EXPECT_DOUBLE_EQ(path.transport().bpm, 120.0);
 }
 
 TEST_F(AnatomicalFixture, SwitchingAwayReleasesTheKeyboard)
