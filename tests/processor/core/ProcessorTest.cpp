@@ -106,3 +106,49 @@ TEST_F(ProcessorTest, BypassConsumesMidiAndIsSilent)
     EXPECT_EQ(buffer.getMagnitude(0, 256), 0.0f);
     EXPECT_TRUE(midi.isEmpty());
 }
+
+namespace
+{
+float renderRms(OrvaneAudioProcessor& p, int blocks, juce::MidiBuffer* firstMidi = nullptr, bool bypassed = false)
+{
+    double sum = 0.0;
+    long count = 0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        if (b == 0 && firstMidi != nullptr)
+            midi = *firstMidi;
+        if (bypassed)
+            p.processBlockBypassed(buffer, midi);
+        else
+            p.processBlock(buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            sum += (double) buffer.getSample(0, i) * buffer.getSample(0, i);
+        count += 512;
+    }
+    return (float) std::sqrt(sum / (double) count);
+}
+} // namespace
+
+TEST_F(ProcessorTest, NotesReleasedWhileBypassedDoNotSoundAfterwards)
+{
+    for (int voice = 0; voice < 2; ++voice)
+    {
+        SCOPED_TRACE(voice == 0 ? "whistle" : "anatomical");
+        setPlain("voice.type", (float) voice);
+        setPlain("perf.mode", 1.0f); // physiology: the keyboard plays the one voice
+        processor->prepareToPlay(48000.0, 512);
+
+        juce::MidiBuffer on;
+        on.addEvent(juce::MidiMessage::noteOn(1, 72, (juce::uint8) 100), 0);
+        EXPECT_GT(renderRms(*processor, 190, &on), 1.0e-4f); // about two seconds of song
+
+        juce::MidiBuffer off;
+        off.addEvent(juce::MidiMessage::noteOff(1, 72), 0);
+        EXPECT_EQ(renderRms(*processor, 20, &off, true), 0.0f);
+
+        renderRms(*processor, 560);                       // final call and tails die away
+        EXPECT_LT(renderRms(*processor, 94), 1.0e-6f);    // then a second of silence, no stuck note
+    }
+}
