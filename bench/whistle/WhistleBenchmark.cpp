@@ -1,7 +1,8 @@
 // Real-time factor of the whistle path at 48 kHz in 256-sample blocks:
 // (a) the defaults with four held keys, (b) sixteen held keys with the full
 // anatomy (lips +1, second voice, tremor, rattle, breath) and the room.
-// The "realtime_x" counter is seconds of audio per second of CPU time.
+// The "realtime_x" counter is seconds of audio per second of this thread's
+// CPU time.
 #include "control/SyllableBank.h"
 #include "control/SyllableEngine.h"
 #include "dsp/WhistleOutputStage.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -70,6 +72,15 @@ const control::SyllableBank& benchBank()
     return bank;
 }
 
+// CPU time of this thread: the real-time factor on one core, whatever else
+// the machine runs.
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void runPath(benchmark::State& state, int keys, bool fullAnatomy)
 {
     control::SyllableEngine engine;
@@ -102,8 +113,10 @@ void runPath(benchmark::State& state, int keys, bool fullAnatomy)
     for (int b = 0; b < 400; ++b) // past the first syllables, into the song
         engine.process(nullptr, 0, kBlock, settings, left.data(), right.data());
 
+    double cpuSeconds = 0.0;
     for (auto _ : state)
     {
+        const double before = threadCpuSeconds();
         for (int b = 0; b < kBlocksPerIteration; ++b)
         {
             engine.process(nullptr, 0, kBlock, settings, left.data(), right.data());
@@ -111,10 +124,10 @@ void runPath(benchmark::State& state, int keys, bool fullAnatomy)
         }
         benchmark::DoNotOptimize(outL.data());
         benchmark::ClobberMemory();
+        cpuSeconds += threadCpuSeconds() - before;
     }
-    const double audioSeconds = kBlocksPerIteration * kBlock / kRate;
-    state.counters["realtime_x"] =
-        benchmark::Counter(audioSeconds, benchmark::Counter::kIsIterationInvariantRate);
+    const double audioSeconds = static_cast<double>(state.iterations()) * kBlocksPerIteration * kBlock / kRate;
+    state.counters["realtime_x"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
 }
 
 void BM_WhistleDefaultsFourKeys(benchmark::State& state) { runPath(state, 4, false); }
