@@ -30,7 +30,6 @@ struct PartialOffsets
 };
 const PartialOffsets kOffsets;
 
-
 constexpr int kChunk = SyllablePlayer::kChunk;
 
 // Per-sample values of one chunk, gathered by the serial passes and used by
@@ -49,8 +48,9 @@ struct ChunkScratch
 };
 
 // out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
-// (fMin and fMax bound f over the chunk) where k f[j] < limit and gk(j) > 1e-5; gk(j) = gains[k-1] + j steps (the
-// chunk's ramp). sin and cos of k x come from the angle-addition recurrence,
+// where k f[j] < limit and gk(j) > 1e-5, with gk(j) = gains[k-1] + j steps
+// (the chunk's ramp); fMin and fMax bound f over the chunk. sin and cos of
+// k x come from the angle-addition recurrence,
 // in single precision (the output's own), four samples at a time; a partial
 // that every sample keeps (or drops) runs without per-sample tests.
 void partialSums(const double* __restrict x, const double* __restrict f, double fMin, double fMax, int count,
