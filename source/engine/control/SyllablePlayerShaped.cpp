@@ -239,6 +239,9 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
             tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
     }
 
+    // Inside the syllable, away from its fades and end and not releasing,
+    // the envelope is 1 and the player cannot end: a lighter loop.
+    const bool steady = releaseLength == 0 && position >= edgeFade && position + chunk < duration - edgeFade;
     int rendered = 0;
     bool running = true;
     while (rendered < chunk && running)
@@ -258,6 +261,12 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
         phases[j] = phase;
         frequencies[j] = f;
         voiced[j] = f < limitHz ? 1.0f : 0.0f;
+        if (steady)
+        {
+            scales[j] = static_cast<float>(a * level);
+            ++position;
+            continue;
+        }
         scales[j] = static_cast<float>(a * level * nextEnvelope());
         running = advance();
     }
