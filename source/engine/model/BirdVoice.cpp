@@ -148,6 +148,7 @@ void BirdVoice::reset(std::uint64_t seed) noexcept
     source.resetNoise(seed);
     // Zero breath, left gate open and right gate closed.
     source.restAt(-0.1, 0.3, -0.7, 0.3);
+    rightHeld = false;
     aspiration.reseed(seed);
     setEnvelopeTimes(settings.attackMs, settings.releaseMs);
     envelope = 0.0;
@@ -169,6 +170,7 @@ void BirdVoice::primeLabial(const ControlFrame& frame) noexcept
     const double alphaL = model::BilateralSource::restAlpha(frameFrom.alphaOffsetL, frameFrom.gateL);
     const double alphaR = model::BilateralSource::restAlpha(frameFrom.alphaOffsetR, frameFrom.gateR);
     source.restAt(alphaL, clampD(frameFrom.betaL, -0.3, 1.2), alphaR, clampD(frameFrom.betaR, -0.3, 1.2));
+    rightHeld = false;
     envelope = 0.0;
     for (int i : {kTracheaLength, kTracheaReflection, kTracheaLoss, kTracheaInputGain, kOecDamping, kBeakDamping,
                   kRadiation})
@@ -317,6 +319,29 @@ bool BirdVoice::applyOutputGain(float* out, int m, float fracStart, float fracEn
     return finite;
 }
 
+model::BilateralSource::Output BirdVoice::stepLips(double alphaL, double betaL, double alphaR, double betaR,
+                                                   double k, bool rightClosed) noexcept
+{
+    // A closed, uncoupled right side is weighed 0 and moves nothing else, so
+    // it is held at rest rather than integrated (a third of the voice's
+    // work); it restarts from the rest point of its controls when its gate
+    // opens. Its tension noise is drawn either way, so the noise does not
+    // depend on the gate.
+    if (rightClosed && k == 0.0)
+    {
+        source.left.stepSubdivided(alphaL, betaL, gammaEff, substeps);
+        rightHeld = true;
+        return {source.dcLeft.process(source.left.x), 0.0};
+    }
+    if (rightHeld)
+    {
+        source.right.restAt(alphaR, betaR);
+        source.dcRight.primeAt(source.right.x);
+        rightHeld = false;
+    }
+    return source.process(alphaL, betaL, alphaR, betaR, gammaEff, k, substeps);
+}
+
 bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcept
 {
     float* buffer = oversampling.internalBuffer();
@@ -351,7 +376,7 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         const double tensionL = clampD(clampD(betaL.at(t), -0.3, 1.2) + s * noiseL, -0.5, 1.5);
         const double tensionR = clampD(clampD(betaR.at(t), -0.3, 1.2) + s * noiseR, -0.5, 1.5);
         const double k = coupling > 0.0f ? (double) coupling : 0.0;
-        const auto lips = source.process(alphaL, tensionL, alphaR, tensionR, gammaEff, k, substeps);
+        const auto lips = stepLips(alphaL, tensionL, alphaR, tensionR, k, gR == 0.0);
 
         const double breathNoise = aspiration.next();
         const double w = gL * lips.left + gR * lips.right;

@@ -41,6 +41,9 @@ namespace fenwip
 // - The lips are sub-stepped whenever gamma x dt would be too large for one
 //   step (a small body at a low fixed factor), so the factor still sets the
 //   latency while the integration stays stable.
+// - While the right gate is closed and the sides are uncoupled the right lip
+//   is held at rest, not integrated (it is silent then); when the gate opens
+//   it starts from the rest point of its controls of that moment.
 // Audio thread for render and per-block settings; never allocates there.
 // Copying is deleted: the voice owns audio buffers.
 class BirdVoice
@@ -111,6 +114,8 @@ private:
     void primeFilters() noexcept;
     void recoverFromFault() noexcept;
     void sanitiseControls() noexcept;
+    model::BilateralSource::Output stepLips(double alphaL, double betaL, double alphaR, double betaR, double k,
+                                            bool rightClosed) noexcept;
     // Renders count internal samples; false when one turned non-finite.
     bool processLabial(int count, float fracStart, float fracEnd) noexcept;
     bool applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept;
@@ -133,6 +138,7 @@ private:
 
     model::BilateralSource source;
     int substeps = 1;
+    bool rightHeld = false; // the right side rests while its gate is closed
     double substepGamma = -1.0;
 
     double envelopeDt = 1.0 / 192000.0;

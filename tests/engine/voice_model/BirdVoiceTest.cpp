@@ -164,6 +164,39 @@ TEST(BirdVoice, PreparingAgainEqualsPreparingOnce)
     EXPECT_EQ(renderHeld(reused, sung(0.3f), 0.1), renderHeld(fresh, sung(0.3f), 0.1));
 }
 
+// The right side rests while its gate is closed; opening the gate mid-note
+// starts it without a jump: no step around the opening is larger than the
+// two-sided sound's own.
+TEST(BirdVoice, OpeningTheRightGateMidNoteDoesNotClick)
+{
+    BirdVoice voice;
+    prepareVoice(voice, 48000.0, 0);
+    ControlFrame closed = sung(0.3f);
+    closed.betaR = 0.8f;
+    ControlFrame open = closed;
+    open.gateR = 1.0f;
+    const auto before = renderHeld(voice, closed, 0.2);
+    std::vector<float> opening(32);
+    voice.frameFrom = closed;
+    voice.frameTo = open;
+    voice.render(32, opening.data());
+    const auto after = renderHeld(voice, open, 0.2);
+
+    auto largestStep = [](const std::vector<float>& y, std::size_t from, std::size_t to, float previous) {
+        float step = std::fabs(y[from] - previous);
+        for (std::size_t i = from + 1; i < to; ++i)
+            step = std::max(step, std::fabs(y[i] - y[i - 1]));
+        return step;
+    };
+    std::vector<float> joined = opening;
+    joined.insert(joined.end(), after.begin(), after.begin() + 480);
+    const float atOpening = largestStep(joined, 0, joined.size(), before.back());
+    const float twoSided = largestStep(after, 4800, after.size(), after[4799]);
+    EXPECT_LE(atOpening, 1.25f * twoSided);
+    EXPECT_GT(std::fabs(voice.lips().right.v), 0.0) << "the right side sings";
+    EXPECT_EQ(voice.lipResets(), 0);
+}
+
 TEST(BirdVoice, WithoutBreathTheLipsRestAndTheOutputFallsSilent)
 {
     BirdVoice voice;
