@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace
@@ -15,6 +16,7 @@ void singingVoice(benchmark::State& state)
 {
     const double rate = (double) state.range(0);
     const int oversampling = (int) state.range(1);
+    const bool bothSides = state.range(2) != 0;
     fenwip::dsp::ScopedFlushDenormals ftz;
     fenwip::BirdVoice voice;
     voice.prepare({rate, 32, oversampling});
@@ -24,6 +26,7 @@ void singingVoice(benchmark::State& state)
     voice.primeLabial(frame);
     frame.pressure = 0.78f;
     frame.betaL = 0.4f;
+    frame.gateR = bothSides ? 1.0f : 0.0f; // a closed right side rests
     fenwip::ControlFrame next = frame;
     next.betaL = 0.45f; // a moving control, so the ramps and the tract work
     next.oecFreqHz = 3200.0f;
@@ -46,14 +49,17 @@ void singingVoice(benchmark::State& state)
     state.counters["realtime_x"] =
         benchmark::Counter(renderedSeconds * (double) state.iterations(), benchmark::Counter::kIsRate);
     state.counters["factor"] = voice.factor();
-    state.SetLabel(oversampling == 0 ? "auto" : "fixed");
+    state.SetLabel(std::string(oversampling == 0 ? "auto" : "fixed") + (bothSides ? ", both sides" : ""));
 }
 } // namespace
 
 // realtime_x is audio seconds per CPU second (target: >= 20 at 48 kHz auto).
+// The physiology default sings on the left side; "sides:1" opens the right
+// gate too, as perform voices may.
 BENCHMARK(singingVoice)
-    ->ArgNames({"rate", "oversampling"})
-    ->ArgsProduct({{44100, 48000, 96000}, {0, 1, 2, 4, 8}})
+    ->ArgNames({"rate", "oversampling", "sides"})
+    ->ArgsProduct({{44100, 48000, 96000}, {0, 1, 2, 4, 8}, {0}})
+    ->Args({48000, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime();
 
