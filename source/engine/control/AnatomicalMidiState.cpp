@@ -21,16 +21,11 @@ float clampBeta(float beta) noexcept
 
 void AnatomicalMidiState::prepare() noexcept
 {
+    allSoundOff();
     noteSerial = 1;
     noteLatched = false;
-    heldCount = 0;
-    pitchBend = 0.0f;
-    channelPressure = 0.0f;
-    polyPressure = 0.0f;
-    physioPressure = 0.0f;
     modWheel = 0.0f;
     brightness = 0.5f;
-    sustain = false;
 }
 
 void AnatomicalMidiState::releaseForSwitch() noexcept
