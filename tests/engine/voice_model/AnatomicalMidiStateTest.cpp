@@ -143,6 +143,31 @@ TEST(AnatomicalMidiState, FrameTakesTheKeyboardOnlyAfterTheFirstNote)
     EXPECT_FLOAT_EQ(left.pressure, 0.6f) << "leaving the engine hands the voice back to the parameters";
 }
 
+TEST(AnatomicalMidiState, PreparationClearsThePlayedStateButKeepsTheLastNote)
+{
+    AnatomicalMidiState s;
+    send(s, {0x90, 67, 100});
+    send(s, {0xB0, 64, 127});
+    send(s, {0xB0, 1, 90});
+    send(s, {0xB0, 74, 10});
+    send(s, {0xE0, 0x00, 0x60});
+    send(s, {0xD0, 50});
+    s.refreshPhysioBeta();
+    const float beta = s.physioBeta;
+    s.prepare();
+    EXPECT_EQ(s.heldCount, 0);
+    EXPECT_FALSE(s.sustain);
+    EXPECT_FALSE(s.noteLatched);
+    EXPECT_EQ(s.noteSerial, 1u);
+    EXPECT_EQ(s.pitchBend, 0.0f);
+    EXPECT_EQ(s.channelPressure, 0.0f);
+    EXPECT_EQ(s.physioPressure, 0.0f);
+    EXPECT_EQ(s.modWheel, 0.0f);
+    EXPECT_EQ(s.brightness, 0.5f);
+    EXPECT_EQ(s.physioBeta, beta);
+    EXPECT_EQ(s.currentNote, 67);
+}
+
 TEST(CpuGuard, ShedsFromTheTenthOverrunAndOnlyPreparationRaisesTheCap)
 {
     fenwip::control::CpuGuard guard;
