@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -14,6 +16,17 @@ using orvane::test::FakePlateHost;
 
 namespace
 {
+// Stops the compiler from dropping writes to memory that is freed next.
+void keepWrites(void* p)
+{
+#if defined(__GNUC__)
+    asm volatile("" : : "r"(p) : "memory");
+#else
+    static void* volatile sink;
+    sink = p;
+#endif
+}
+
 juce::uint32 argb(const juce::Image& image, int x, int y)
 {
     return image.getPixelAt(x, y).getARGB();
@@ -140,27 +153,40 @@ TEST(PlatePage, BackgroundIsRebuiltOnlyWhenTheScaleMoves)
 
 TEST(PlatePage, BackgroundStartsFromAClearedImage)
 {
-    // Leave freed pixel memory full of magenta, where a fresh image of the
-    // same size is likely to be placed.
-    const int w = juce::roundToInt(1600 * 1.37f), h = juce::roundToInt(kPageHeightExact * 1.37f);
-    for (int i = 0; i < 3; ++i)
-    {
-        juce::Image dirty(juce::Image::ARGB, w, h, false);
-        dirty.clear(dirty.getBounds(), juce::Colour(0xffff00ff));
-    }
+    // At scale 1 the image has 1067 rows and the paper covers 1066.67 of them:
+    // what lies under the last row shows through it.
     FakePlateHost host;
     PlatePage page(host);
-    renderPage(page, 1.37f);
+    const int w = 1600, h = 1067;
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    // Leave freed memory full of ones where the next images of this size are
+    // likely to be placed (the picture rendered into, then the background):
+    // releasing a larger mapped block raises the allocator's threshold, so
+    // blocks of the image's size then come from the heap, and return there.
+    std::vector<void*> blocks;
+    for (const size_t size : { 4 * bytes, bytes, bytes, bytes })
+    {
+        blocks.push_back(std::malloc(size));
+        ASSERT_NE(blocks.back(), nullptr);
+        std::memset(blocks.back(), 0xff, size);
+        keepWrites(blocks.back());
+        if (size > bytes)
+        {
+            std::free(blocks.back());
+            blocks.pop_back();
+        }
+    }
+    for (void* block : blocks)
+        std::free(block);
+    renderPage(page, 1.0f);
     const juce::Image& bg = page.state().background;
     ASSERT_EQ(bg.getHeight(), h);
 
     juce::Image reference(juce::Image::ARGB, w, h, true);
     {
         juce::Graphics g(reference);
-        g.addTransform(juce::AffineTransform::scale(1.37f));
         page.state().paintBackground(g);
     }
-    // The last row is only partly covered by the paper: what lies under it shows.
     for (int x = 0; x < w; ++x)
         ASSERT_EQ(argb(bg, x, h - 1), argb(reference, x, h - 1)) << "x " << x;
 }
