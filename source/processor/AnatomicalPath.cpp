@@ -71,6 +71,13 @@ void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
     physiologyVoice.restart(lastFrame);
 }
 
+void AnatomicalPath::enterFromWhistle() noexcept
+{
+    if (releasedSamples >= crossfadeSamples)
+        physiologyVoice.restart(lastFrame);
+    releasedSamples = -1;
+}
+
 void AnatomicalPath::allNotesOff() noexcept
 {
     keyboard.releaseHeldNotes();

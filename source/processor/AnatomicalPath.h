@@ -59,6 +59,13 @@ public:
     // rest instead of resuming a tail frozen mid-release, which would click.
     void releaseForSwitch() noexcept;
 
+    // Audio thread, the first block after a switch from the whistle engine:
+    // when the release crossfade had finished, the voice starts from rest;
+    // when the switch came back during it, the voice simply continues.
+    // (Without this call the next block after a finished crossfade restarts
+    // the voice, which covers the first case only.)
+    void enterFromWhistle() noexcept;
+
     // Audio thread: releases every held note as a note-off would (bypass).
     void allNotesOff() noexcept;
 

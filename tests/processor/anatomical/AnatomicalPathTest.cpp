@@ -161,3 +161,41 @@ TEST_F(AnatomicalFixture, SubBlocksAreCutAtEventTimes)
     EXPECT_NE(playOn(early, 8, 512, before), a);
 }
 } // namespace
+
+namespace
+{
+float largestStep(const std::vector<float>& y)
+{
+    float step = 0.0f;
+    for (std::size_t i = 1; i < y.size(); ++i)
+        step = std::max(step, std::fabs(y[i] - y[i - 1]));
+    return step;
+}
+
+// The dispatch's sequence around a switch to the whistle engine and back:
+// release, crossfade blocks, then the anatomical engine again.
+TEST_F(AnatomicalFixture, ReturningFromTheWhistleEngineRestartsOnlyAFinishedRelease)
+{
+    physiology();
+    setPlain("resp.pressure", 0.8f); // the parameters play: the release keeps singing
+    preparePath();
+    const auto steady = play(20, 256);
+    const float ownStep = largestStep(std::vector<float>(steady.end() - 2560, steady.end()));
+
+    // Back within the 10 ms crossfade (480 samples): the voice goes on.
+    path.releaseForSwitch();
+    auto resumed = play(1, 256); // a crossfade block
+    path.enterFromWhistle();
+    const auto more = play(10, 256);
+    resumed.insert(resumed.end(), more.begin(), more.end());
+    EXPECT_LE(largestStep(resumed), 1.25f * ownStep) << "no cut when the switch comes back early";
+    EXPECT_GT(rms(more, more.size() - 512, more.size()), 1e-3);
+
+    // Back after the crossfade: the voice starts from rest, no frozen tail.
+    path.releaseForSwitch();
+    play(2, 256);
+    path.enterFromWhistle();
+    const auto fresh = play(1, 32);
+    EXPECT_LT(rms(fresh, 0, fresh.size()), 1e-3);
+}
+} // namespace
