@@ -70,10 +70,10 @@ juce::Typeface::Ptr plateTypeface(Face face)
 
 juce::Font typeFont(Type type)
 {
-    const TypeSpec spec = typeSpec(type);
-    juce::Font font(plateTypeface(spec.face));
-    font.setHeight(spec.height);
-    font.setExtraKerningFactor(spec.tracking / spec.height);
+    const TypeSpec style = typeSpec(type);
+    juce::Font font(plateTypeface(style.face));
+    font.setHeight(style.height);
+    font.setExtraKerningFactor(style.tracking / style.height);
     return font;
 }
 

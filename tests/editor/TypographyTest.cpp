@@ -87,11 +87,11 @@ TEST(Typography, RolesUseTheirEmbeddedFaceHeightAndTracking)
     for (const Type type : kAllTypes)
     {
         SCOPED_TRACE(static_cast<int>(type));
-        const TypeSpec spec = typeSpec(type);
+        const TypeSpec style = typeSpec(type);
         const juce::Font font = typeFont(type);
-        EXPECT_EQ(font.getTypefacePtr().get(), plateTypeface(spec.face).get());
-        EXPECT_FLOAT_EQ(font.getHeight(), spec.height);
-        EXPECT_FLOAT_EQ(font.getExtraKerningFactor(), spec.tracking / spec.height);
+        EXPECT_EQ(font.getTypefacePtr().get(), plateTypeface(style.face).get());
+        EXPECT_FLOAT_EQ(font.getHeight(), style.height);
+        EXPECT_FLOAT_EQ(font.getExtraKerningFactor(), style.tracking / style.height);
     }
     EXPECT_FLOAT_EQ(typeFont(Type::Heading).getExtraKerningFactor(), 0.24f);
     EXPECT_FLOAT_EQ(typeFont(Type::Title).getExtraKerningFactor(), 0.52f);
