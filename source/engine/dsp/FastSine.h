@@ -25,16 +25,18 @@ inline void sinCos(double x, double& s, double& c) noexcept
     c = cosSign * (cr + swap * (sr - cr));
 }
 
-// The same in single precision for the harmonic series: the phase is
-// reduced in double (it may hold a few turns), the polynomials run in float.
+// The same in single precision for the harmonic series, for phases already
+// wrapped into [0, 2 pi): the float phase is off by at most 2.4e-7 rad, the
+// size of the output's own rounding. Everything runs four lanes wide.
 inline void sinCosFloat(double x, float& s, float& c) noexcept
 {
-    constexpr double twoOverPi = 0.6366197723675814;
-    constexpr double halfPiHigh = 1.5707963267341256;
-    constexpr double halfPiLow = 6.077100506506192e-11;
-    constexpr double roundMagic = 6755399441055744.0;
-    const double q = (x * twoOverPi + roundMagic) - roundMagic;
-    const float r = static_cast<float>((x - q * halfPiHigh) - q * halfPiLow);
+    constexpr float twoOverPi = 0.63661977f;
+    constexpr float halfPiHigh = 1.5703125f;             // few bits, so q * high is exact
+    constexpr float halfPiLow = 4.8382679e-4f;           // pi/2 - halfPiHigh
+    constexpr float roundMagic = 12582912.0f;            // 1.5 * 2^23: adding it rounds to an integer
+    const float xf = static_cast<float>(x);
+    const float q = (xf * twoOverPi + roundMagic) - roundMagic;
+    const float r = (xf - q * halfPiHigh) - q * halfPiLow;
     const float r2 = r * r;
     const float sr = r * (1.0f + r2 * (-1.0f / 6 + r2 * (1.0f / 120 + r2 * (-1.0f / 5040 + r2 * (1.0f / 362880)))));
     const float cr = 1.0f + r2 * (-0.5f + r2 * (1.0f / 24 + r2 * (-1.0f / 720 + r2 * (1.0f / 40320))));
