@@ -137,6 +137,7 @@ void OrvaneAudioProcessor::dispatch(juce::AudioBuffer<float>& buffer, int numSam
     if (lastBlockWasWhistle)
     {
         whistle.releaseAllSingers();
+        anatomical.enterFromWhistle();
         lastBlockWasWhistle = false;
     }
     anatomical.process(buffer, numSamples, midi, getPlayHead(), cache);
