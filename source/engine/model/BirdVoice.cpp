@@ -59,13 +59,13 @@ struct BirdVoice::Ramp
 
 void BirdVoice::prepare(const ProcessSpec& processSpec)
 {
-    spec = processSpec;
-    if (!(spec.sampleRate > 0.0) || !std::isfinite(spec.sampleRate))
-        spec.sampleRate = 48000.0;
-    if (spec.maximumBlock < 1)
-        spec.maximumBlock = 512;
-    hostRate = spec.sampleRate;
-    oversampling.prepare(hostRate, spec.maximumBlock, spec.oversampling);
+    currentSpec = processSpec;
+    if (!(currentSpec.sampleRate > 0.0) || !std::isfinite(currentSpec.sampleRate))
+        currentSpec.sampleRate = 48000.0;
+    if (currentSpec.maximumBlock < 1)
+        currentSpec.maximumBlock = 512;
+    hostRate = currentSpec.sampleRate;
+    oversampling.prepare(hostRate, currentSpec.maximumBlock, currentSpec.oversampling);
     internalRateHz = oversampling.internalRate();
 
     source.prepare(internalRateHz);

@@ -23,7 +23,7 @@ namespace fenwip
 // given its smoothed output gain.
 //
 // Contract:
-// - prepare(spec) (message thread, allocates) sizes and designs everything
+// - prepare(processSpec) (message thread, allocates) sizes and designs everything
 //   for the host rate and oversampling and ends with reset(settings seed).
 //   Until prepared the voice is not ready; reset() never makes an
 //   unprepared voice ready.
@@ -69,7 +69,7 @@ public:
     int latency() const noexcept { return oversampling.latency(); }
     int factor() const noexcept { return oversampling.factor(); }
     double internalRate() const noexcept { return internalRateHz; }
-    const ProcessSpec& processSpec() const noexcept { return spec; }
+    const ProcessSpec& processSpec() const noexcept { return currentSpec; }
     const VoiceSettings& currentSettings() const noexcept { return settings; }
     // Lip runaways caught by the oscillators' guard since prepare.
     int lipResets() const noexcept { return source.left.resetCount + source.right.resetCount; }
@@ -120,7 +120,7 @@ private:
     bool processLabial(int count, float fracStart, float fracEnd) noexcept;
     bool applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept;
 
-    ProcessSpec spec { 48000.0, 512, 0 };
+    ProcessSpec currentSpec { 48000.0, 512, 0 };
     VoiceSettings settings;
     ControlFrame safeFrame; // the last finite frame, fallback for NaN values
     float safeGainDb = 0.0f;
