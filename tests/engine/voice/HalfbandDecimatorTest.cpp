@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <ostream>
 #include <vector>
 
 namespace
@@ -20,6 +21,12 @@ struct DesignCase
     std::vector<int> taps;
     int latency;
 };
+
+// Readable test names: "48000 Hz x0".
+void PrintTo(const DesignCase& c, std::ostream* os)
+{
+    *os << c.hostRate << " Hz x" << c.oversampling;
+}
 
 // Taps per stage (stage 0 first) and latencies of the oversampling design.
 const DesignCase kDesigns[] = {
