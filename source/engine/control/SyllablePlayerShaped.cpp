@@ -194,8 +194,12 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
             ft[j] = x.frequency[j] * bird.twinRatio;
         const double ratio = bird.twinRatio; // positive: it keeps the order of frequencies
         partialSums(x.twinPhase, ft, x.lowest * ratio, x.highest * ratio, rendered, gains, gainSteps, 4, limitHz, v);
-        for (int j = 0; j < rendered; ++j)
-            z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
+        if (x.highest * ratio < limitHz) // the common case: every sample has its second voice
+            for (int j = 0; j < rendered; ++j)
+                z[j] = 0.72f * z[j] + 0.6f * v[j];
+        else
+            for (int j = 0; j < rendered; ++j)
+                z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
     }
     const float keep = static_cast<float>(bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0);
     const float left = gainLeft, right = gainRight;
