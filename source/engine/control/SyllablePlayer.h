@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/anatomy/State.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -38,6 +40,17 @@ struct SyllablePlayer
     std::uint32_t breathNoise = 1;
     float displayFrequency = 0.0f, displayAmplitude = 0.0f;
     bool gainsSet = false;
+    // What the last chunk's partial gains were derived from, so a partial
+    // skipped there (above the rate's limit throughout) can still ramp from
+    // that chunk's target when it comes back.
+    struct LastChunkTerms
+    {
+        double f0 = 0.0;
+        model::anatomy::State current, reference;
+        double makeupGain = 1.0;
+        double harmonicWeight[9] = {};
+        int partialsSet = 0; // partials 1..partialsSet hold that chunk's targets
+    } lastChunk;
     const double* logFreq = nullptr;
     const float* amp = nullptr;
     double sampleRate = 48000.0;
@@ -100,7 +113,8 @@ private:
     void breathTerms(const float* voiced, int count, double amount, float* __restrict out);
     double nextEnvelope();
     bool advance();
-    void setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor);
+    void setBreathTerms(double f0, const model::anatomy::Bird& bird, double pitchFactor);
+    void setChunkGains(int chunk, double f0, int partials, const model::anatomy::Bird& bird);
     void updateDisplay(double frequencyFactor);
     void stop();
 };

@@ -101,48 +101,71 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
         }
     }
 }
+
+// Target gain of partial k from the responses of the current and the
+// reference bird at k f0; the fundamental's quotient is clamped like
+// Bird::ratio.
+double partialTarget(int k, double now, double before, double harmonicNorm, double makeupGain,
+                     const double* harmonicWeight)
+{
+    double r = now / before;
+    if (k == 1)
+    {
+        r = std::isnan(r) ? 1.0 : std::clamp(r, 0.03, 8.0);
+        return std::min(8.0, r * harmonicNorm * makeupGain);
+    }
+    if (!std::isfinite(r))
+        r = 1.0;
+    const double shaped = std::clamp(std::pow(r, 1.8), 0.03, 40.0);
+    return std::min(1.2, harmonicWeight[k - 2] * makeupGain * shaped);
+}
 } // namespace
 
-void SyllablePlayer::setChunkTerms(int chunk, const model::anatomy::Bird& bird, double pitchFactor)
+void SyllablePlayer::setBreathTerms(double f0, const model::anatomy::Bird& bird, double pitchFactor)
 {
-    double logF = 0.0;
-    float a = 0.0f;
-    contourAt(position, logF, a);
-    const double f0 = std::exp(logF) * pitchRatio;
+    if (!(bird.params.breath > 0.0))
+        return;
+    const double theta = std::min(kTwoPi * f0 * pitchFactor / sampleRate, 2.827433388230814);
+    breathA1 = -1.95 * std::cos(theta);
+    breathA2 = 0.9506249999999999;
+    breathB0 = 0.02468750000000003;
+}
+
+// Gains of partials 1..partials for this chunk at f0 (the contour at the
+// chunk's first sample, without the pitch factor), ramping from the last
+// chunk's targets. Partials above are not heard in this chunk and are left
+// for later: the last chunk's terms are kept to give their ramp start.
+void SyllablePlayer::setChunkGains(int chunk, double f0, int partials, const model::anatomy::Bird& bird)
+{
     const auto current = bird.currentState(f0);
     const auto reference = bird.referenceState(f0);
-
-    // Responses at f0 and its harmonics for the current and the reference
-    // bird; the fundamental's quotient is clamped like Bird::ratio.
-    double now[kPartials], before[kPartials], target[kPartials];
-    bird.harmonicResponses(f0, current, kPartials, now);
-    bird.harmonicResponses(f0, reference, kPartials, before);
-    double fundamental = now[0] / before[0];
-    fundamental = std::isnan(fundamental) ? 1.0 : std::clamp(fundamental, 0.03, 8.0);
-    target[0] = std::min(8.0, fundamental * bird.harmonicNorm * bird.makeupGain);
-    for (int k = 2; k <= kPartials; ++k)
+    double now[kPartials], before[kPartials];
+    bird.harmonicResponses(f0, current, partials, now);
+    bird.harmonicResponses(f0, reference, partials, before);
+    for (int k = 1; k <= partials; ++k)
     {
-        double r = now[k - 1] / before[k - 1];
-        if (!std::isfinite(r))
-            r = 1.0;
-        const double shaped = std::clamp(std::pow(r, 1.8), 0.03, 40.0);
-        target[k - 1] = std::min(1.2, bird.harmonicWeight[k - 2] * bird.makeupGain * shaped);
-    }
-    for (int k = 0; k < kPartials; ++k)
-    {
-        gainSteps[k] = gainsSet ? (target[k] - gains[k]) / chunk : 0.0;
+        const double target =
+            partialTarget(k, now[k - 1], before[k - 1], bird.harmonicNorm, bird.makeupGain, bird.harmonicWeight);
+        if (gainsSet && k > lastChunk.partialsSet)
+        {
+            // Skipped last chunk: its target there is the ramp's start.
+            const double kf = k * lastChunk.f0;
+            gains[k - 1] = partialTarget(k, bird.response(kf, lastChunk.current), bird.response(kf, lastChunk.reference),
+                                         bird.harmonicNorm, lastChunk.makeupGain, lastChunk.harmonicWeight);
+        }
+        gainSteps[k - 1] = gainsSet ? (target - gains[k - 1]) / chunk : 0.0;
         if (!gainsSet)
-            gains[k] = target[k];
+            gains[k - 1] = target;
     }
+    for (int k = partials + 1; k <= kPartials; ++k)
+        gainSteps[k - 1] = 0.0;
     gainsSet = true;
-
-    if (bird.params.breath > 0.0)
-    {
-        const double theta = std::min(kTwoPi * f0 * pitchFactor / sampleRate, 2.827433388230814);
-        breathA1 = -1.95 * std::cos(theta);
-        breathA2 = 0.9506249999999999;
-        breathB0 = 0.02468750000000003;
-    }
+    lastChunk.f0 = f0;
+    lastChunk.current = current;
+    lastChunk.reference = reference;
+    lastChunk.makeupGain = bird.makeupGain;
+    std::copy(bird.harmonicWeight, bird.harmonicWeight + 9, lastChunk.harmonicWeight);
+    lastChunk.partialsSet = partials;
 }
 
 void SyllablePlayer::renderShaped(float* outL, float* outR, int n, const model::anatomy::Bird& bird,
@@ -156,7 +179,6 @@ void SyllablePlayer::renderShaped(float* outL, float* outR, int n, const model::
     while (i < n && startDelay == 0 && active)
     {
         const int chunk = std::min(kChunk, n - i);
-        setChunkTerms(chunk, bird, pitchFactor);
         i += renderChunkShaped(outL + i, outR + i, chunk, bird, pitchFactor);
     }
     updateDisplay(tremorFactor * pitchFactor);
@@ -171,6 +193,11 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
 {
     ChunkScratch x;
     const double limitHz = 0.45 * sampleRate;
+    double logF = 0.0;
+    float a = 0.0f;
+    contourAt(position, logF, a);
+    const double f0 = std::exp(logF) * pitchRatio;
+    setBreathTerms(f0, bird, pitchFactor);
     const int rendered = trackChunk(x.phase, x.frequency, x.scale, x.voiced, chunk, bird, pitchFactor);
     x.lowest = x.highest = x.frequency[0];
     for (int j = 1; j < rendered; ++j)
@@ -179,6 +206,15 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
         x.highest = std::max(x.highest, x.frequency[j]);
     }
     const bool twin = bird.twinRatio > 0.0;
+    // Partials some sample of this chunk can hear (the sums stop at the first
+    // partial that even the lowest frequency puts over the limit).
+    int partials = 1;
+    while (partials < kPartials && (partials + 1) * x.lowest < limitHz)
+        ++partials;
+    if (twin)
+        while (partials < 4 && (partials + 1) * x.lowest * bird.twinRatio < limitHz)
+            ++partials;
+    setChunkGains(chunk, f0, partials, bird);
     if (twin)
         twinPhases(x.frequency, x.voiced, rendered, bird.twinRatio, x.twinPhase);
     rattleMultipliers(x.voiced, rendered, bird, x.rattle);

@@ -27,12 +27,15 @@ struct Contour
     std::vector<float> amp;
 };
 
-Contour makeContour(int points)
+// A rising contour, or one that sweeps up and down so that upper partials
+// leave and re-enter the range below 0.45 of the rate.
+Contour makeContour(int points, bool sweep)
 {
     Contour c;
     for (int k = 0; k < points; ++k)
     {
-        c.logFreq.push_back(std::log(2500.0 + 60.0 * k + 300.0 * std::sin(0.4 * k)));
+        const double hz = sweep ? 4200.0 + 3000.0 * std::sin(0.12 * k) : 2500.0 + 60.0 * k + 300.0 * std::sin(0.4 * k);
+        c.logFreq.push_back(std::log(hz));
         c.amp.push_back(0.3f + 0.5f * static_cast<float>(k % 7) / 6.0f);
     }
     return c;
@@ -157,6 +160,7 @@ TEST(ShapedPlayer, MatchesAPlainTranscriptionOfItsAlgorithm)
         Params params;
         double rate;
         double pitchFactor;
+        bool sweep;
     };
     Params full;
     full.lips = 1.0;
@@ -173,21 +177,24 @@ TEST(ShapedPlayer, MatchesAPlainTranscriptionOfItsAlgorithm)
     soft.buzz = 0.01;
     soft.tremor = 0.01;
     soft.twin_st = -12.0;
-    const Case cases[] = {{"full anatomy", full, 48000.0, 1.0 / 1.3},
-                          {"soft lips, big pouch, 44.1 kHz", soft, 44100.0, 1.0},
-                          {"full anatomy, 96 kHz", full, 96000.0, 0.9}};
+    const Case cases[] = {{"full anatomy", full, 48000.0, 1.0 / 1.3, false},
+                          {"soft lips, big pouch, 44.1 kHz", soft, 44100.0, 1.0, false},
+                          {"full anatomy, 96 kHz", full, 96000.0, 0.9, false},
+                          {"partials leaving and returning", full, 48000.0, 1.0, true},
+                          {"partials leaving and returning, soft lips", soft, 44100.0, 1.0, true}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Bird bird;
         bird.set(c.params);
-        const Contour contour = makeContour(90);
+        const int points = c.sweep ? 160 : 90;
+        const Contour contour = makeContour(points, c.sweep);
         SyllablePlayer p;
         p.prepare(c.rate);
         PlayerStart start;
         start.logFreq = contour.logFreq.data();
         start.amp = contour.amp.data();
-        start.points = 90;
+        start.points = points;
         start.serial = 7;
         start.pitchCents = 150.0;
         start.level = 0.4;
