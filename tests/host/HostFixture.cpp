@@ -14,7 +14,16 @@ std::unique_ptr<juce::AudioPluginInstance> loadOrvane (double sampleRate, int bl
 {
     host::PluginLoader loader;
     juce::String error;
-    auto instance = loader.load (bundlePath(), sampleRate, blockSize, error);
+    // Scan the bundle once per run; every test still gets a fresh instance.
+    static juce::PluginDescription description;
+
+    if (description.name.isEmpty() && ! loader.describe (bundlePath(), description, error))
+    {
+        ADD_FAILURE() << "scanning " << bundlePath() << ": " << error;
+        return nullptr;
+    }
+
+    auto instance = loader.load (description, sampleRate, blockSize, error);
     EXPECT_NE (instance, nullptr) << "loading " << bundlePath() << ": " << error;
     return instance;
 }

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include <cmath>
+
 namespace orvane::host
 {
 

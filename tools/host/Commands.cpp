@@ -183,9 +183,14 @@ int runRender (const Options& options)
     const auto stats = measure (audio);
     std::cout << "wrote " << options.out << ": " << juce::String (seconds, 2) << " s, "
               << options.sampleRate << " Hz, " << audio.getNumChannels() << " channel(s), "
-              << options.bits << "-bit; peak " << juce::String (juce::Decibels::gainToDecibels (stats.peak), 1)
-              << " dBFS, rms " << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (stats.rms)), 1)
-              << " dBFS" << std::endl;
+              << options.bits << "-bit; ";
+
+    if (stats.peak > 0.0f)
+        std::cout << "peak " << juce::String (juce::Decibels::gainToDecibels (stats.peak, -200.0f), 1)
+                  << " dBFS, rms " << juce::String (juce::Decibels::gainToDecibels (static_cast<float> (stats.rms), -200.0f), 1)
+                  << " dBFS" << std::endl;
+    else
+        std::cout << "silent" << std::endl;
 
     if (stats.nonFinite > 0 || stats.beyondOne > 0)
     {

@@ -1,5 +1,7 @@
 #include "ParameterIds.h"
 
+#include <cmath>
+
 namespace orvane::host
 {
 

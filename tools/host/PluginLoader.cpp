@@ -42,6 +42,13 @@ std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::Strin
     if (! describe (bundlePath, description, error))
         return nullptr;
 
+    return load (description, sampleRate, blockSize, error);
+}
+
+std::unique_ptr<juce::AudioPluginInstance> PluginLoader::load (const juce::PluginDescription& description,
+                                                               double sampleRate, int blockSize,
+                                                               juce::String& error)
+{
     auto instance = formats.createPluginInstance (description, sampleRate, blockSize, error);
 
     if (instance == nullptr && error.isEmpty())

@@ -26,6 +26,12 @@ public:
                                                      double sampleRate, int blockSize,
                                                      juce::String& error);
 
+    // The same from a description already read (scanning instantiates the
+    // plug-in once more, which callers that load often can skip).
+    std::unique_ptr<juce::AudioPluginInstance> load (const juce::PluginDescription& description,
+                                                     double sampleRate, int blockSize,
+                                                     juce::String& error);
+
 private:
     juce::AudioPluginFormatManager formats;
 };
