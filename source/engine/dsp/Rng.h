@@ -74,6 +74,38 @@ public:
             hasCached = false;
             return cachedGaussian;
         }
+        float second = 0.0f;
+        const float first = gaussianPair(second);
+        cachedGaussian = second;
+        hasCached = true;
+        return first;
+    }
+
+    // The next n deviates of gaussian(), bit for bit, in one pass: a block
+    // renderer draws its noise ahead instead of branching on the cache for
+    // every sample.
+    void fillGaussian(float* out, int n) noexcept
+    {
+        int i = 0;
+        if (n > 0 && hasCached)
+        {
+            out[i++] = cachedGaussian;
+            hasCached = false;
+        }
+        for (; i + 1 < n; i += 2)
+            out[i] = gaussianPair(out[i + 1]);
+        if (i < n)
+            out[i] = gaussian();
+    }
+
+    std::uint32_t s[4] = {0x89025cc1u, 0x910a2decu, 0x658eec67u, 0xbeeb8da1u};
+    float cachedGaussian = 0.0f;
+    bool hasCached = false;
+
+private:
+    // One accepted polar-method pair: returns the first, stores the second.
+    float gaussianPair(float& second) noexcept
+    {
         float x = 0.0f;
         float y = 0.0f;
         float r = 0.0f;
@@ -84,14 +116,9 @@ public:
             r = x * x + y * y;
         } while (r == 0.0f || r >= 1.0f);
         const float m = std::sqrt(-2.0f * std::log(r) / r);
-        cachedGaussian = y * m;
-        hasCached = true;
+        second = y * m;
         return x * m;
     }
-
-    std::uint32_t s[4] = {0x89025cc1u, 0x910a2decu, 0x658eec67u, 0xbeeb8da1u};
-    float cachedGaussian = 0.0f;
-    bool hasCached = false;
 };
 
 } // namespace fenwip::dsp

@@ -28,9 +28,13 @@ public:
     void setCentre(double hz) noexcept;
     void reseed(std::uint64_t seed) noexcept;
 
-    double next() noexcept
+    double next() noexcept { return filter(rng.gaussian()); }
+
+    // One sample from a deviate the caller drew from rng ahead of time
+    // (rng.fillGaussian): the same as next() for that draw.
+    double filter(float deviate) noexcept
     {
-        const double a = static_cast<double>(rng.gaussian());
+        const double a = static_cast<double>(deviate);
         const double y = b0 * a + s1;
         s1 = b1 * a - a1 * y + s2;
         s2 = b2 * a - a2 * y;

@@ -76,6 +76,7 @@ void BirdVoice::prepare(const ProcessSpec& processSpec)
     envelopeCoefficientsValid = false; // the step changed
     envelope = 0.0;
     aspiration.prepare(internalRateHz);
+    deviates.assign(3 * (size_t) oversampling.capacity(), 0.0f);
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].prepare(internalRateHz, i == kBodyScale ? kBodySmoothingSeconds : kSmoothingSeconds);
     outputGain.prepare(hostRate, kSmoothingSeconds);
@@ -355,6 +356,15 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
                offsetL = ramp(a.alphaOffsetL, b.alphaOffsetL), offsetR = ramp(a.alphaOffsetR, b.alphaOffsetR),
                oecHz = ramp(a.oecFreqHz, b.oecFreqHz), gape = ramp(a.beakGape, b.beakGape),
                sigma = ramp(a.tensionSigma, b.tensionSigma);
+    // The three generators are independent of each other and of the voice's
+    // state, so their draws come out the same when taken ahead in one pass.
+    count = std::min(count, oversampling.capacity());
+    float* deviatesL = deviates.data();
+    float* deviatesR = deviatesL + oversampling.capacity();
+    float* deviatesBreath = deviatesR + oversampling.capacity();
+    source.noiseLeft.rng.fillGaussian(deviatesL, count);
+    source.noiseRight.rng.fillGaussian(deviatesR, count);
+    aspiration.rng.fillGaussian(deviatesBreath, count);
     bool finite = true;
     for (int i = 0; i < count; ++i)
     {
@@ -365,8 +375,8 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         const double decay = target > envelope ? attackCoeff : releaseCoeff;
         envelope = target + decay * (envelope - target);
 
-        const double noiseL = source.noiseLeft.process();
-        const double noiseR = source.noiseRight.process();
+        const double noiseL = source.noiseLeft.filter(deviatesL[i]);
+        const double noiseR = source.noiseRight.filter(deviatesR[i]);
         const double gL = clampF(gateL.at(t), 0.0f, 1.0f);
         const double gR = clampF(gateR.at(t), 0.0f, 1.0f);
         const double s = clampF(sigma.at(t), 0.0f, 0.05f);
@@ -378,7 +388,7 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         const double k = coupling > 0.0f ? (double) coupling : 0.0;
         const auto lips = stepLips(alphaL, tensionL, alphaR, tensionR, k, gR == 0.0);
 
-        const double breathNoise = aspiration.next();
+        const double breathNoise = aspiration.filter(deviatesBreath[i]);
         const double w = gL * lips.left + gR * lips.right;
         const double z = std::sqrt(std::max(0.0, envelope));
         // The breath noise follows the lips' own motion: louder while the

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace fenwip
 {
@@ -150,6 +151,9 @@ private:
     double envelope = 0.0;
 
     model::AspirationNoise aspiration;
+    // A chunk's Gaussian draws, taken ahead of the sample loop: left
+    // tension, right tension, breath (one capacity() each).
+    std::vector<float> deviates;
     dsp::Trachea trachea;
     model::UpperVocalTract tract;
 

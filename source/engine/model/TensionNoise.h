@@ -46,9 +46,13 @@ public:
         state = 0.0;
     }
 
-    double process() noexcept
+    double process() noexcept { return filter(rng.gaussian()); }
+
+    // One sample from a deviate the caller drew from rng ahead of time
+    // (rng.fillGaussian): the same as process() for that draw.
+    double filter(float deviate) noexcept
     {
-        const double g = static_cast<double>(rng.gaussian());
+        const double g = static_cast<double>(deviate);
         state = coeff * state + (1.0 - coeff) * (norm * g);
         return state;
     }

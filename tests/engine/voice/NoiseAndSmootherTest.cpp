@@ -1,6 +1,8 @@
 #include "dsp/ExpTanh.h"
+#include "dsp/Rng.h"
 #include "dsp/Smoother.h"
 #include "model/AspirationNoise.h"
+#include "model/TensionNoise.h"
 
 #include <gtest/gtest.h>
 
@@ -168,3 +170,55 @@ TEST(AspirationNoise, SeedZeroEqualsSeedOneAndSeedsDiffer)
     EXPECT_NE(draw(1), draw(2));
 }
 } // namespace
+
+// The voice draws a chunk's deviates ahead in one pass; they must be the
+// deviates gaussian() gives, bit for bit, whatever the cache holds and
+// whatever the lengths (odd lengths leave a cached second of a pair).
+TEST(Rng, FillGaussianEqualsSuccessiveDraws)
+{
+    for (bool startCached : {false, true})
+    {
+        SCOPED_TRACE(startCached);
+        fenwip::dsp::Rng filled(77);
+        fenwip::dsp::Rng drawn(77);
+        if (startCached)
+        {
+            filled.gaussian();
+            drawn.gaussian();
+        }
+        for (int n : {0, 1, 2, 3, 7, 128, 5, 64, 1})
+        {
+            SCOPED_TRACE(n);
+            std::vector<float> block(static_cast<size_t>(n) + 1, -99.0f);
+            filled.fillGaussian(block.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(block[static_cast<size_t>(i)], drawn.gaussian()) << i;
+            EXPECT_EQ(block[static_cast<size_t>(n)], -99.0f) << "wrote past the block";
+            EXPECT_EQ(filled.hasCached, drawn.hasCached);
+        }
+    }
+}
+
+// Filtering a drawn deviate is the same as drawing inside the noise.
+TEST(TensionAndBreathNoise, FilterOfADrawnDeviateEqualsProcess)
+{
+    fenwip::model::TensionNoise tensionA, tensionB;
+    AspirationNoise breathA, breathB;
+    for (auto* t : {&tensionA, &tensionB})
+    {
+        t->prepare(192000.0);
+        t->reseed(5);
+    }
+    for (auto* b : {&breathA, &breathB})
+    {
+        b->prepare(192000.0);
+        b->reseed(5);
+    }
+    std::vector<float> deviates(300);
+    tensionB.rng.fillGaussian(deviates.data(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(tensionA.process(), tensionB.filter(deviates[static_cast<size_t>(i)])) << i;
+    breathB.rng.fillGaussian(deviates.data(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(breathA.next(), breathB.filter(deviates[static_cast<size_t>(i)])) << i;
+}
