@@ -11,6 +11,8 @@ namespace
 {
 
 constexpr double kRate = 48000.0;
+constexpr int kOwnParameters = 79;
+constexpr int kMasterIndex = 24; // out.master_db
 
 juce::int64 samples (double seconds) { return static_cast<juce::int64> (seconds * kRate); }
 
@@ -106,6 +108,17 @@ TEST_P (NonFiniteState, ReadsAsDefaultAndNeitherSilencesNorPoisonsOutput)
         poisonedSession.play (noMidi(), samples (0.1), poisonedOut);
         host::restoreState (*reference, cleanState);
         host::restoreState (*poisoned, poisonedState);
+    }
+
+    // What the host reads back is a number, never NaN; a NaN reads as the default.
+    for (int i = 0; i < kOwnParameters; ++i)
+    {
+        auto* p = poisoned->getParameters()[i];
+        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (64);
+
+        if (juce::String (c.value) == "nan" && (c.everyParameter || i == kMasterIndex))
+            EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6)
+                << p->getName (64) << ": a restored NaN must read as the default, not the range's end";
     }
 
     const int start = referenceOut.getNumSamples();

@@ -203,6 +203,43 @@ TEST (SavedState, PresetUserFlagReadsLeadingDigitsAndMissingNameMeansUntitled)
     }
 }
 
+// A state is a whole description of the sound: a parameter it does not
+// mention takes its default rather than keeping the value it had.
+TEST (SavedState, ParametersMissingFromAStateTakeTheirDefaults)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+    moveEveryParameter (*instance);
+    const auto moved = ownTexts (*instance);
+
+    auto xml = savedXml (*instance);
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray dropped;
+
+    for (int i = 0; i < kOwnParameters; i += 3)
+    {
+        const juce::String id = expectedParameters()[static_cast<size_t> (i)].id;
+        auto* element = paramElement (*xml, id);
+        ASSERT_NE (element, nullptr) << id;
+        xml->removeChildElement (element, true);
+        dropped.add (id);
+    }
+
+    host::restoreState (*instance, host::hostStateFromPluginXml (*xml));
+    const auto restored = ownTexts (*instance);
+
+    for (int i = 0; i < kOwnParameters; ++i)
+    {
+        const auto& e = expectedParameters()[static_cast<size_t> (i)];
+        SCOPED_TRACE (e.id);
+
+        if (dropped.contains (e.id))
+            EXPECT_EQ (restored[i], juce::String (e.defaultText));
+        else
+            EXPECT_EQ (restored[i], moved[i]);
+    }
+}
+
 // Blobs a host may hand over that the plug-in never wrote: each is ignored
 // (parameters and preset as before) and the instance still plays.
 TEST (SavedState, EmptyGarbageAndTruncatedBlobsChangeNothing)
