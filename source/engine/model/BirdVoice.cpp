@@ -235,23 +235,16 @@ void BirdVoice::derivePeriodic() noexcept
     setEnvelopeTimes(root * settings.attackMs, root * settings.releaseMs);
 }
 
-void BirdVoice::tickDerived() noexcept
+void BirdVoice::tickSmoothers() noexcept
 {
-    // Settled smoothers tick to the same value and derive the same terms, so
-    // the work is skipped until a new target arrives.
-    if (!smoothersSettled)
+    bool settled = true;
+    for (auto& s : smoothers)
     {
-        bool settled = true;
-        for (auto& s : smoothers)
-        {
-            s.tick();
-            settled = settled && s.settled();
-        }
-        deriveContinuous();
-        smoothersSettled = settled;
+        s.tick();
+        settled = settled && s.settled();
     }
-    if (internalCount % kPeriodicInterval == 0)
-        derivePeriodic();
+    deriveContinuous();
+    smoothersSettled = settled;
 }
 
 void BirdVoice::sanitiseControls() noexcept
@@ -320,20 +313,9 @@ bool BirdVoice::applyOutputGain(float* out, int m, float fracStart, float fracEn
     return finite;
 }
 
-model::BilateralSource::Output BirdVoice::stepLips(double alphaL, double betaL, double alphaR, double betaR,
-                                                   double k, bool rightClosed) noexcept
+model::BilateralSource::Output BirdVoice::stepBothSides(double alphaL, double betaL, double alphaR, double betaR,
+                                                        double k) noexcept
 {
-    // A closed, uncoupled right side is weighed 0 and moves nothing else, so
-    // it is held at rest rather than integrated (a third of the voice's
-    // work); it restarts from the rest point of its controls when its gate
-    // opens. Its tension noise is drawn either way, so the noise does not
-    // depend on the gate.
-    if (rightClosed && k == 0.0)
-    {
-        source.left.stepSubdivided(alphaL, betaL, gammaEff, substeps);
-        rightHeld = true;
-        return {source.dcLeft.process(source.left.x), 0.0};
-    }
     if (rightHeld)
     {
         source.right.restAt(alphaR, betaR);
@@ -369,7 +351,13 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
     for (int i = 0; i < count; ++i)
     {
         const float t = fracStart + span * (float) i / denominator;
-        tickDerived();
+        // Settled smoothers tick to the same value and derive the same terms,
+        // so the work is skipped until a new target arrives.
+        if (!smoothersSettled)
+            tickSmoothers();
+        const bool periodic = internalCount % kPeriodicInterval == 0;
+        if (periodic)
+            derivePeriodic();
 
         const double target = clampD(pressure.at(t), 0.0, 1.0);
         const double decay = target > envelope ? attackCoeff : releaseCoeff;
@@ -386,7 +374,11 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         const double tensionL = clampD(clampD(betaL.at(t), -0.3, 1.2) + s * noiseL, -0.5, 1.5);
         const double tensionR = clampD(clampD(betaR.at(t), -0.3, 1.2) + s * noiseR, -0.5, 1.5);
         const double k = coupling > 0.0f ? (double) coupling : 0.0;
-        const auto lips = stepLips(alphaL, tensionL, alphaR, tensionR, k, gR == 0.0);
+        model::BilateralSource::Output lips;
+        if (gR == 0.0 && k == 0.0)
+            lips = {stepLeftOnly(alphaL, tensionL), 0.0};
+        else
+            lips = stepBothSides(alphaL, tensionL, alphaR, tensionR, k);
 
         const double breathNoise = aspiration.filter(deviatesBreath[i]);
         const double w = gL * lips.left + gR * lips.right;
@@ -397,7 +389,7 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
                                      * breathNoise;
 
         const double windpipe = trachea.step(x);
-        if (internalCount % kPeriodicInterval == 0)
+        if (periodic)
             tract.setControls(oecHz.at(t), oecDamping, gape.at(t), beakDamping, bodyScale);
         const double radiated = tract.process(windpipe, radiation);
         const double y = std::isfinite(radiated) ? outputBlocker.process(radiated) : radiated;

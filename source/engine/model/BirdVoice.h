@@ -108,15 +108,26 @@ private:
 
     double blockValue(int which) const noexcept;
     void jumpSmoothers() noexcept;
-    void tickDerived() noexcept;
+    void tickSmoothers() noexcept;
     void deriveContinuous() noexcept;
     void derivePeriodic() noexcept;
     void setEnvelopeTimes(double attackMs, double releaseMs) noexcept;
     void primeFilters() noexcept;
     void recoverFromFault() noexcept;
     void sanitiseControls() noexcept;
-    model::BilateralSource::Output stepLips(double alphaL, double betaL, double alphaR, double betaR, double k,
-                                            bool rightClosed) noexcept;
+    // A closed, uncoupled right side is weighed 0 and moves nothing else, so
+    // it is held at rest rather than integrated (a third of the voice's
+    // work); it restarts from the rest point of its controls when its gate
+    // opens. Its tension noise is drawn either way, so the noise does not
+    // depend on the gate. Inline: it runs for every internal sample.
+    double stepLeftOnly(double alphaL, double betaL) noexcept
+    {
+        source.left.stepSubdivided(alphaL, betaL, gammaEff, substeps);
+        rightHeld = true;
+        return source.dcLeft.process(source.left.x);
+    }
+    model::BilateralSource::Output stepBothSides(double alphaL, double betaL, double alphaR, double betaR,
+                                                 double k) noexcept;
     // Renders count internal samples; false when one turned non-finite.
     bool processLabial(int count, float fracStart, float fracEnd) noexcept;
     bool applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept;
