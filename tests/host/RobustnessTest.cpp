@@ -110,16 +110,9 @@ TEST_P (NonFiniteState, ReadsAsDefaultAndNeitherSilencesNorPoisonsOutput)
         host::restoreState (*poisoned, poisonedState);
     }
 
-    // What the host reads back is a number, never NaN; a NaN reads as the default.
+    // What the host reads back is a number, never NaN.
     for (int i = 0; i < kOwnParameters; ++i)
-    {
-        auto* p = poisoned->getParameters()[i];
-        EXPECT_TRUE (std::isfinite (p->getValue())) << p->getName (64);
-
-        if (juce::String (c.value) == "nan" && (c.everyParameter || i == kMasterIndex))
-            EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6)
-                << p->getName (64) << ": a restored NaN must read as the default, not the range's end";
-    }
+        EXPECT_TRUE (std::isfinite (poisoned->getParameters()[i]->getValue())) << poisoned->getParameters()[i]->getName (64);
 
     const int start = referenceOut.getNumSamples();
     referenceSession.play (twoKeys(), samples (1.0), referenceOut);
@@ -151,6 +144,33 @@ INSTANTIATE_TEST_SUITE_P (Cases, NonFiniteState, ::testing::Values (
     NonFiniteCase { "NanEverywhereWhilePlaying",          "nan",  true,  false, true,  true },
     NonFiniteCase { "InfEverywhereWhilePlaying",  "inf", true,  false, true,  false }),
     [] (const auto& p) { return std::string (p.param.what); });
+
+// Every kind of parameter (float, choice, integer, boolean) restored from
+// "nan" reads as its default, also where the framework's own conversion
+// would snap it to one end of the range.
+TEST (NonFiniteValues, RestoredNanReadsAsTheDefaultForEveryParameter)
+{
+    auto instance = loadOrvane (kRate, 512);
+    ASSERT_NE (instance, nullptr);
+
+    for (int i = 0; i < kOwnParameters; ++i)
+        instance->getParameters()[i]->setValueNotifyingHost (i % 2 == 0 ? 0.9f : 0.1f);
+
+    auto xml = host::pluginXmlFromHostState (host::saveState (*instance));
+    ASSERT_NE (xml, nullptr);
+
+    for (auto* child : xml->getChildIterator())
+        child->setAttribute ("value", "nan");
+
+    host::restoreState (*instance, host::hostStateFromPluginXml (*xml));
+
+    for (int i = 0; i < kOwnParameters; ++i)
+    {
+        auto* p = instance->getParameters()[i];
+        EXPECT_NEAR (p->getValue(), p->getDefaultValue(), 1.0e-6) << p->getName (64);
+        EXPECT_EQ (p->getCurrentValueAsText(), p->getText (p->getDefaultValue(), 1024)) << p->getName (64);
+    }
+}
 
 // A note released while the host bypasses the plug-in must not sound again,
 // stuck, once the bypass ends.
