@@ -148,5 +148,46 @@ INSTANTIATE_TEST_SUITE_P (Engines, MonoProcess,
                           ::testing::Values (Engine::whistle, Engine::perform, Engine::physiology),
                           [] (const auto& p) { return std::string (engineName (p.param)); });
 
+// Two instances given the same parameters and the same MIDI play the same
+// samples: nothing depends on uninitialised memory, addresses or the clock.
+class Determinism : public ::testing::TestWithParam<Engine> {};
+
+TEST_P (Determinism, SameSetUpAndMidiGiveIdenticalOutput)
+{
+    juce::AudioBuffer<float> outs[2];
+
+    for (auto& out : outs)
+    {
+        auto instance = loadOrvane();
+        ASSERT_NE (instance, nullptr);
+        chooseEngine (*instance, GetParam());
+        setNormalised (*instance, "perf.polyphony", 1.0f); // every voice in use
+        host::RenderSettings settings;
+        juce::String error;
+        ASSERT_TRUE (host::renderPhrase (*instance, host::makeDemoPhrase(), 96000, settings, out, error)) << error;
+    }
+
+    const auto stats = host::measure (outs[0]);
+    int firstDifference = -1;
+
+    for (int c = 0; c < outs[0].getNumChannels() && firstDifference < 0; ++c)
+        for (int i = 0; i < outs[0].getNumSamples(); ++i)
+            if (outs[0].getSample (c, i) != outs[1].getSample (c, i))
+            {
+                firstDifference = i;
+                break;
+            }
+
+    EXPECT_EQ (firstDifference, -1) << writeEvidence ("determinism_a", outs[0], 48000.0) << " "
+                                    << writeEvidence ("determinism_b", outs[1], 48000.0);
+
+    if (stats.rms == 0.0)
+        GTEST_SKIP() << "silent in this set-up; identical silence proves little";
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, Determinism,
+                          ::testing::Values (Engine::whistle, Engine::perform, Engine::physiology),
+                          [] (const auto& p) { return std::string (engineName (p.param)); });
+
 } // namespace
 } // namespace orvane::hosttest
