@@ -92,8 +92,16 @@ public:
             out[i++] = cachedGaussian;
             hasCached = false;
         }
-        for (; i + 1 < n; i += 2)
-            out[i] = gaussianPair(out[i + 1]);
+        if (i + 1 < n)
+        {
+            // The state in locals: the stores to out cannot then force it
+            // back to memory after every step.
+            Rng local = *this;
+            for (; i + 1 < n; i += 2)
+                out[i] = local.gaussianPair(out[i + 1]);
+            for (int w = 0; w < 4; ++w)
+                s[w] = local.s[w];
+        }
         if (i < n)
             out[i] = gaussian();
     }
