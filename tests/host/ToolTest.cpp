@@ -78,6 +78,56 @@ TEST (ToolCommandLine, NoArgumentsOrHelpMeansUsage)
     }
 }
 
+// --param as the tool applies it to a loaded instance: the value shown
+// afterwards, or a refusal that names what went wrong.
+TEST (ToolParameters, AssignmentsByIdNumberOrNameAndTheirRefusals)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+
+    const struct { const char* assignment; const char* id; const char* shown; } accepted[] = {
+        { "perf.mode=physiology",                  "perf.mode",           "physiology" },
+        { "perf.mode=PERFORM",                     "perf.mode",           "perform" },
+        { "voice.type=Anatomical (experimental)",  "voice.type",          "Anatomical (experimental)" },
+        { "voice.type=@0",                         "voice.type",          "Whistle" },
+        { "perf.sync_division=1/8T",               "perf.sync_division",  "1/8T" },
+        { "engine.oversampling=4",                 "engine.oversampling", "4" },
+        { "out.master_db=-12",                     "out.master_db",       "-12.00" },
+        { "Master=-3.5",                           "out.master_db",       "-3.50" },
+        { "oec.freq_hz=@0.5",                      "oec.freq_hz",         "2725.0" },
+        { "engine.seed=2147483647",                "engine.seed",         "2147483647" },
+        { "perf.polyphony=9",                      "perf.polyphony",      "9" },
+        { "anat.on=Off",                           "anat.on",             "Off" },
+    };
+
+    for (const auto& c : accepted)
+    {
+        juce::String error;
+        EXPECT_TRUE (host::applyAssignment (*instance, c.assignment, error)) << c.assignment << ": " << error;
+        auto* p = parameter (*instance, c.id);
+        ASSERT_NE (p, nullptr);
+        EXPECT_EQ (p->getCurrentValueAsText(), c.shown) << c.assignment;
+    }
+
+    // By the numeric id a host sees.
+    juce::String error;
+    const auto numeric = juce::String (host::vst3IdForParameterId ("perf.glide_ms")) + "=120";
+    EXPECT_TRUE (host::applyAssignment (*instance, numeric, error)) << error;
+    EXPECT_EQ (parameter (*instance, "perf.glide_ms")->getCurrentValueAsText(), "120.0");
+
+    const char* refused[] = { "perf.mode=loud", "voice.type=@2", "voice.type=@", "no.such.id=1", "=1",
+                              "perf.mode", "out.master_db=" };
+
+    for (const auto* assignment : refused)
+    {
+        juce::String message;
+        EXPECT_FALSE (host::applyAssignment (*instance, assignment, message)) << assignment;
+        EXPECT_TRUE (message.isNotEmpty()) << assignment;
+    }
+
+    EXPECT_EQ (parameter (*instance, "perf.mode")->getCurrentValueAsText(), "perform") << "a refusal changes nothing";
+}
+
 // A MIDI file of two tracks with a tempo change: times come out in seconds
 // through the tempo map, tracks merged, meta events gone.
 TEST (MidiFileInput, TempoMapAppliedTracksMergedMetaDropped)

@@ -56,6 +56,16 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& instance, co
     return nullptr;
 }
 
+namespace
+{
+constexpr int kMostChoicesListed = 64;
+
+bool looksNumeric (const juce::String& text)
+{
+    return text.containsOnly ("0123456789.eE+-") && text.containsAnyOf ("0123456789");
+}
+} // namespace
+
 bool setParameterFromText (juce::AudioProcessorParameter& parameter, const juce::String& value,
                            juce::String& error)
 {
@@ -66,8 +76,7 @@ bool setParameterFromText (juce::AudioProcessorParameter& parameter, const juce:
         const auto digits = text.substring (1).trim();
         const auto normalised = digits.getDoubleValue();
 
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789.eE+-")
-            || ! std::isfinite (normalised) || normalised < 0.0 || normalised > 1.0)
+        if (! looksNumeric (digits) || ! std::isfinite (normalised) || normalised < 0.0 || normalised > 1.0)
         {
             error = "a normalised value must be a number from 0 to 1: " + text;
             return false;
@@ -80,6 +89,31 @@ bool setParameterFromText (juce::AudioProcessorParameter& parameter, const juce:
     if (text.isEmpty())
     {
         error = "empty value for " + parameter.getName (1024);
+        return false;
+    }
+
+    // A choice or switch parses any unknown text as its first entry: match
+    // the entries here (ignoring case) and name them when none fits.
+    if (! looksNumeric (text) && parameter.isDiscrete() && parameter.getNumSteps() <= kMostChoicesListed)
+    {
+        const int steps = parameter.getNumSteps();
+        juce::StringArray entries;
+
+        for (int k = 0; k < steps; ++k)
+        {
+            const auto position = static_cast<float> (k) / static_cast<float> (juce::jmax (1, steps - 1));
+            const auto entry = parameter.getText (position, 1024);
+
+            if (entry.equalsIgnoreCase (text))
+            {
+                parameter.setValueNotifyingHost (position);
+                return true;
+            }
+
+            entries.addIfNotAlreadyThere (entry);
+        }
+
+        error = "\"" + text + "\" is not one of " + entries.joinIntoString (", ") + " for " + parameter.getName (1024);
         return false;
     }
 
