@@ -42,7 +42,33 @@ std::unique_ptr<juce::XmlElement> makeStateXml(juce::AudioProcessorValueTreeStat
 
 namespace
 {
-// A restored "nan" or "inf" must not reach the engines' smoothers.
+// A restored "nan" or "inf" (or a number beyond the float range) would land a
+// choice or integer parameter on its minimum and stick in the engines'
+// smoothers: drop such values, so those parameters take their defaults as a
+// missing value does.
+juce::StringArray dropNonFiniteValues(juce::ValueTree& state)
+{
+    static const juce::Identifier id("id"), value("value");
+    juce::StringArray dropped;
+    for (auto child : state)
+        if (child.hasProperty(value) && !std::isfinite(child.getProperty(value).toString().getFloatValue()))
+        {
+            child.removeProperty(value, nullptr);
+            dropped.add(child.getProperty(id).toString());
+        }
+    return dropped;
+}
+
+// The tree skips a parameter whose plain value already equals its default,
+// leaving e.g. a switch at 0.9 rather than exactly 1: set those explicitly.
+void setToDefaults(juce::AudioProcessorValueTreeState& tree, const juce::StringArray& ids)
+{
+    for (const auto& id : ids)
+        if (auto* p = tree.getParameter(id))
+            p->setValueNotifyingHost(p->getDefaultValue());
+}
+
+// Values set some other way than a state can still turn out non-finite.
 void resetNonFiniteParameters(juce::AudioProcessorValueTreeState& tree)
 {
     for (auto* p : tree.processor.getParameters())
@@ -54,10 +80,12 @@ void resetNonFiniteParameters(juce::AudioProcessorValueTreeState& tree)
 
 void restoreStateXml(const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& tree, PresetManager* presets)
 {
-    const auto restored = juce::ValueTree::fromXml(xml);
+    auto restored = juce::ValueTree::fromXml(xml);
     if (restored.isValid())
     {
+        const auto dropped = dropNonFiniteValues(restored);
         tree.replaceState(restored);
+        setToDefaults(tree, dropped);
         resetNonFiniteParameters(tree);
     }
 
