@@ -102,6 +102,49 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
     }
 }
 
+// An oscillator's phase over count samples of step * frequencies[j],
+// wrapped at each and kept in out.
+void accumulatePhases(double& phase, double step, const double* frequencies, int count, double* __restrict out)
+{
+    double p = phase;
+    for (int j = 0; j < count; ++j)
+    {
+        p += step * frequencies[j];
+        wrapPhase(p);
+        out[j] = p;
+    }
+    phase = p;
+}
+
+// A phase after count constant steps, wrapped at each as the samples would.
+void advancePhase(double& phase, double step, int count)
+{
+    double p = phase;
+    for (int j = 0; j < count; ++j)
+    {
+        p += step;
+        wrapPhase(p);
+    }
+    phase = p;
+}
+
+// Sines and cosines of start + j step for j < count from a phasor rotated
+// from the exact start (a fixed-rate modulator: no sine per sample).
+void rotatePhasor(double start, double step, int count, double* __restrict sines, double* __restrict cosines)
+{
+    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+    dsp::sinCos(start, s, c);
+    dsp::sinCos(step, rs, rc);
+    for (int j = 0; j < count; ++j)
+    {
+        sines[j] = s;
+        cosines[j] = c;
+        const double ns = s * rc + c * rs;
+        c = c * rc - s * rs;
+        s = ns;
+    }
+}
+
 // Target gain of partial k from the responses of the current and the
 // reference bird at k f0; the fundamental's quotient is clamped like
 // Bird::ratio.
@@ -215,10 +258,14 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
         while (partials < 4 && (partials + 1) * x.lowest * bird.twinRatio < limitHz)
             ++partials;
     setChunkGains(chunk, f0, partials, bird);
+    float voicedAll = 1.0f;
+    for (int j = 0; j < rendered; ++j)
+        voicedAll = std::min(voicedAll, x.voiced[j]);
+    const bool everyVoiced = voicedAll != 0.0f;
     if (twin)
-        twinPhases(x.frequency, x.voiced, rendered, bird.twinRatio, x.twinPhase);
-    rattleMultipliers(x.voiced, rendered, bird, x.rattle);
-    breathTerms(x.voiced, rendered, bird.params.breath, x.breath);
+        twinPhases(x.frequency, x.voiced, everyVoiced, rendered, bird.twinRatio, x.twinPhase);
+    rattleMultipliers(x.voiced, everyVoiced, rendered, bird, x.rattle);
+    breathTerms(x.voiced, everyVoiced, rendered, bird.params.breath, x.breath);
 
     float z[kChunk];
     partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, limitHz, z);
@@ -265,23 +312,21 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
     double tremorFactors[kChunk];
     if (tremor)
     {
-        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-        dsp::sinCos(tremorPhase + tremorStep, s, c);
-        dsp::sinCos(tremorStep, rs, rc);
-        for (int j = 0; j < chunk; ++j)
-        {
-            tremorFactors[j] = s;
-            const double ns = s * rc + c * rs;
-            c = c * rc - s * rs;
-            s = ns;
-        }
+        double cosines[kChunk];
+        rotatePhasor(tremorPhase + tremorStep, tremorStep, chunk, tremorFactors, cosines);
         for (int j = 0; j < chunk; ++j)
             tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
     }
 
     // Inside the syllable, away from its fades and end and not releasing,
-    // the envelope is 1 and the player cannot end: a lighter loop.
+    // the envelope is 1 and the player cannot end: separate passes.
     const bool steady = releaseLength == 0 && position >= edgeFade && position + chunk < duration - edgeFade;
+    if (steady)
+    {
+        trackSteady(phases, frequencies, scales, voiced, chunk, tremor ? tremorFactors : nullptr, tremorStep,
+                    frequencyScale);
+        return chunk;
+    }
     int rendered = 0;
     bool running = true;
     while (rendered < chunk && running)
@@ -301,23 +346,84 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
         phases[j] = phase;
         frequencies[j] = f;
         voiced[j] = f < limitHz ? 1.0f : 0.0f;
-        if (steady)
-        {
-            scales[j] = static_cast<float>(a * level);
-            ++position;
-            continue;
-        }
         scales[j] = static_cast<float>(a * level * nextEnvelope());
         running = advance();
     }
     return rendered;
 }
 
+// The contour's frequency (Hz) and amplitude over the next count samples,
+// one millisecond segment at a time; the player must not end within them.
+void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restrict amps, int count)
+{
+    int j = 0;
+    while (j < count)
+    {
+        if (!(position < segmentEnd && segment >= 0))
+        {
+            enterSegment();
+            frequencies[j] = segmentFrequency;
+            amps[j] = segmentAmp;
+            ++j;
+            ++position;
+            continue;
+        }
+        const int run = static_cast<int>(std::min<std::int64_t>(count - j, segmentEnd - position));
+        const double ratio = segmentStepRatio;
+        const float ampStep = segmentAmpStep;
+        double f = segmentFrequency;
+        float a = segmentAmp;
+        for (int k = j; k < j + run; ++k)
+        {
+            f *= ratio;
+            a += ampStep;
+            frequencies[k] = f;
+            amps[k] = a;
+        }
+        segmentFrequency = f;
+        segmentAmp = a;
+        j += run;
+        position += run;
+    }
+}
+
+// trackChunk away from fades, release and end: the serial recurrences
+// (contour, tremor and oscillator phases) each in its own pass, the
+// per-sample products in passes the compiler vectorises.
+void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
+                                 float* __restrict voiced, int chunk, const double* tremorFactors,
+                                 double tremorStep, double frequencyScale)
+{
+    float amps[kChunk];
+    contourRun(frequencies, amps, chunk);
+    for (int j = 0; j < chunk; ++j)
+        frequencies[j] *= frequencyScale;
+    if (tremorFactors != nullptr)
+    {
+        for (int j = 0; j < chunk; ++j)
+            frequencies[j] *= tremorFactors[j];
+        advancePhase(tremorPhase, tremorStep, chunk);
+        tremorFactor = tremorFactors[chunk - 1];
+    }
+    const double step = kTwoPi / sampleRate;
+    accumulatePhases(phase, step, frequencies, chunk, phases);
+    const double limitHz = 0.45 * sampleRate;
+    for (int j = 0; j < chunk; ++j)
+        voiced[j] = frequencies[j] < limitHz ? 1.0f : 0.0f;
+    for (int j = 0; j < chunk; ++j)
+        scales[j] = static_cast<float>(amps[j] * level);
+}
+
 // The second voice's phase moves only on voiced samples.
-void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, int count, double ratio,
-                                double* __restrict out)
+void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, bool everyVoiced, int count,
+                                double ratio, double* __restrict out)
 {
     const double step = kTwoPi / sampleRate * ratio;
+    if (everyVoiced)
+    {
+        accumulatePhases(twinPhase, step, frequencies, count, out);
+        return;
+    }
     for (int j = 0; j < count; ++j)
     {
         if (voiced[j] != 0.0f)
@@ -331,8 +437,8 @@ void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, 
 
 // The rattle's phase moves only on voiced samples; a phasor rotated from
 // the exact phase at the chunk start gives its cosines.
-void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const model::anatomy::Bird& bird,
-                                       float* __restrict out)
+void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, int count,
+                                       const model::anatomy::Bird& bird, float* __restrict out)
 {
     const double buzz = bird.params.buzz;
     if (!(buzz > 0.0))
@@ -342,6 +448,19 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const mod
     }
     const double step = kTwoPi * bird.rattleHz / sampleRate;
     const double scale = 1.0 + 0.9 * buzz;
+    if (everyVoiced)
+    {
+        // The phasor's recurrence alone, then the multipliers vectorised.
+        double sines[kChunk], cosines[kChunk];
+        rotatePhasor(rattlePhase + step, step, count, sines, cosines);
+        advancePhase(rattlePhase, step, count);
+        for (int j = 0; j < count; ++j)
+        {
+            const double q = 0.5 + 0.5 * cosines[j];
+            out[j] = static_cast<float>((buzz * q * q * q + 1.0 - buzz) * scale);
+        }
+        return;
+    }
     double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
     dsp::sinCos(rattlePhase + step, s, c);
     dsp::sinCos(step, rs, rc);
@@ -361,11 +480,37 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const mod
 }
 
 // Breath noise through its resonator, advancing only on voiced samples.
-void SyllablePlayer::breathTerms(const float* voiced, int count, double amount, float* __restrict out)
+void SyllablePlayer::breathTerms(const float* voiced, bool everyVoiced, int count, double amount,
+                                 float* __restrict out)
 {
     if (!(amount > 0.0))
     {
         std::fill(out, out + count, 0.0f);
+        return;
+    }
+    if (everyVoiced)
+    {
+        // The generator and the resonator's recurrence, then the mix vectorised.
+        double noise[kChunk], y[kChunk];
+        std::uint32_t state = breathNoise;
+        for (int j = 0; j < count; ++j)
+        {
+            state = state * 1664525u + 1013904223u;
+            noise[j] = state * (1.0 / 2147483648.0) - 1.0;
+        }
+        breathNoise = state;
+        double y1 = breathY1, y2 = breathY2;
+        const double b0 = breathB0, a1 = breathA1, a2 = breathA2;
+        for (int j = 0; j < count; ++j)
+        {
+            y[j] = b0 * noise[j] - a1 * y1 - a2 * y2;
+            y2 = y1;
+            y1 = y[j];
+        }
+        breathY1 = y1;
+        breathY2 = y2;
+        for (int j = 0; j < count; ++j)
+            out[j] = static_cast<float>((7.0 * y[j] + 0.05 * noise[j]) * amount);
         return;
     }
     for (int j = 0; j < count; ++j)
