@@ -3,6 +3,7 @@
 #include "control/SyllablePlayer.h"
 
 #include "dsp/FastSine.h"
+#include "dsp/WideVectors.h"
 #include "model/anatomy/Bird.h"
 
 #include <algorithm>
@@ -50,9 +51,10 @@ struct ChunkScratch
 // out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
 // where k f[j] < limit and gk(j) > 1e-5, with gk(j) = gains[k-1] + j steps
 // (the chunk's ramp); fMin and fMax bound f over the chunk. sin and cos of
-// k x come from the angle-addition recurrence,
-// in single precision (the output's own), four samples at a time; a partial
-// that every sample keeps (or drops) runs without per-sample tests.
+// k x come from the angle-addition recurrence, in single precision (the
+// output's own), four or eight samples at a time; a partial that every
+// sample keeps (or drops) runs without per-sample tests.
+FENWIP_WIDE_VECTORS
 void partialSums(const double* __restrict x, const double* __restrict f, double fMin, double fMax, int count,
                  const double* gains, const double* steps, int kMax, double limitHz, float* __restrict out)
 {
@@ -231,6 +233,7 @@ void SyllablePlayer::renderShaped(float* outL, float* outR, int n, const model::
 // to sample (contour and phase, second voice, rattle, breath filter), then
 // the partial sums over the whole chunk. Returns the samples rendered (fewer
 // when the player ends).
+FENWIP_WIDE_VECTORS
 int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const model::anatomy::Bird& bird,
                                       double pitchFactor)
 {
@@ -297,6 +300,7 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     return rendered;
 }
 
+FENWIP_WIDE_VECTORS
 int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict frequencies,
                                float* __restrict scales, float* __restrict voiced, int chunk,
                                const model::anatomy::Bird& bird, double pitchFactor)
@@ -390,6 +394,7 @@ void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restric
 // trackChunk away from fades, release and end: the serial recurrences
 // (contour, tremor and oscillator phases) each in its own pass, the
 // per-sample products in passes the compiler vectorises.
+FENWIP_WIDE_VECTORS
 void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
                                  float* __restrict voiced, int chunk, const double* tremorFactors,
                                  double tremorStep, double frequencyScale)
@@ -437,6 +442,7 @@ void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, 
 
 // The rattle's phase moves only on voiced samples; a phasor rotated from
 // the exact phase at the chunk start gives its cosines.
+FENWIP_WIDE_VECTORS
 void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, int count,
                                        const model::anatomy::Bird& bird, float* __restrict out)
 {
@@ -480,6 +486,7 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, in
 }
 
 // Breath noise through its resonator, advancing only on voiced samples.
+FENWIP_WIDE_VECTORS
 void SyllablePlayer::breathTerms(const float* voiced, bool everyVoiced, int count, double amount,
                                  float* __restrict out)
 {

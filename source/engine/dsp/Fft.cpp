@@ -1,5 +1,7 @@
 #include "dsp/Fft.h"
 
+#include "dsp/WideVectors.h"
+
 #include <cmath>
 #include <utility>
 
@@ -89,6 +91,7 @@ void Fft::permute(float* re, float* im) const
     }
 }
 
+FENWIP_WIDE_VECTORS
 void Fft::butterflies(float* re, float* im, float sinSign) const
 {
     int half = 1;
@@ -105,6 +108,7 @@ void Fft::butterflies(float* re, float* im, float sinSign) const
     }
 }
 
+FENWIP_WIDE_VECTORS
 void Fft::firstTwoStages(float* re, float* im, float sinSign) const
 {
     // Stages of length 2 and 4 have the twiddles 1 and -j (+j inverse): no

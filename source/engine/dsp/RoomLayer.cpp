@@ -1,5 +1,7 @@
 #include "dsp/RoomLayer.h"
 
+#include "dsp/WideVectors.h"
+
 #include <algorithm>
 
 namespace fenwip::dsp {
@@ -87,6 +89,7 @@ void RoomLayer::complete(const float* windowL, const float* windowR, bool window
     writeSlot = writeSlot + 1 == partitions ? 0 : writeSlot + 1;
 }
 
+FENWIP_WIDE_VECTORS
 void RoomLayer::storeWindowSpectrum(const float* windowL, const float* windowR)
 {
     const int n = 2 * size;
@@ -108,6 +111,7 @@ void RoomLayer::storeWindowSpectrum(const float* windowL, const float* windowR)
     }
 }
 
+FENWIP_WIDE_VECTORS
 bool RoomLayer::accumulate()
 {
     for (auto* v : {&accLRe, &accLIm, &accRRe, &accRIm})
@@ -129,6 +133,7 @@ bool RoomLayer::accumulate()
     return any;
 }
 
+FENWIP_WIDE_VECTORS
 void RoomLayer::playOut()
 {
     // One inverse transform for both channels: Y = L + jR, where each real
