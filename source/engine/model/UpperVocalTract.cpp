@@ -98,5 +98,12 @@ void UpperVocalTract::rebuild() noexcept
     G[6] = c02 * inv;
     G[7] = (B[1] * B[6] - B[0] * B[7]) * inv;
     G[8] = (B[0] * B[4] - B[1] * B[3]) * inv;
+    for (int row = 0; row < 3; ++row)
+    {
+        for (int col = 0; col < 3; ++col)
+            H[3 * row + col] =
+                G[3 * row] * F[col] + G[3 * row + 1] * F[3 + col] + G[3 * row + 2] * F[6 + col];
+        driveGain[row] = G[3 * row] * (halfT * invM1);
+    }
 }
 } // namespace fenwip::model

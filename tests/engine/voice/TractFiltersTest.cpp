@@ -8,6 +8,8 @@
 #include <cmath>
 #include <complex>
 #include <limits>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace
@@ -225,6 +227,53 @@ TEST(UpperVocalTract, ResonatesAtTheCavityFrequencyOverBodyScale)
             EXPECT_LE(normal, oecHz);
             EXPECT_NEAR(resonanceHz(oecHz, 2.0, gape), normal / 2.0, 0.005 * normal);
         }
+}
+
+// The step runs as one folded matrix (G F) plus a drive column. Against the
+// two-step trapezoidal form it replaced, (I + dA) s + drive, then G, each
+// state stays within 1e-9 of its own largest size over a long noisy run,
+// across cavity, gape, body and rate extremes.
+TEST(UpperVocalTract, FoldedStepMatchesTheTwoStepForm)
+{
+    struct Case
+    {
+        double rate, oecHz, gape, bodyScale;
+    };
+    for (const Case& c : {Case {192000.0, 3000.0, 0.5, 1.0}, Case {96000.0, 10000.0, 0.0, 0.25},
+                          Case {352800.0, 300.0, 1.0, 4.0}, Case {44100.0, 6000.0, 0.2, 0.5}})
+    {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, " << c.oecHz << ", gape " << c.gape << ", body "
+                                        << c.bodyScale);
+        UpperVocalTract tract;
+        tract.prepare(c.rate);
+        tract.prime(c.oecHz, 0.1, c.gape, 0.3, c.bodyScale);
+        const double halfT = 0.5 / c.rate;
+        double u1 = 0.0, p = 0.0, u2 = 0.0, inPrev = 0.0;
+        double worst = 0.0;
+        // Each state's largest size so far: a value crossing zero has no
+        // relative error of its own.
+        double sizeU1 = 1e-300, sizeP = 1e-300, sizeU2 = 1e-300;
+        for (int i = 0; i < 20000; ++i)
+        {
+            const double in = std::sin(0.01 * i) + ((i * 7919) % 13 - 6) * 0.05;
+            tract.process(in, 0.0);
+            const double drive = halfT * tract.invM1 * (inPrev + in);
+            const double w0 = tract.F[0] * u1 + tract.F[1] * p + tract.F[2] * u2 + drive;
+            const double w1 = tract.F[3] * u1 + tract.F[4] * p + tract.F[5] * u2;
+            const double w2 = tract.F[6] * u1 + tract.F[7] * p + tract.F[8] * u2;
+            u1 = tract.G[0] * w0 + tract.G[1] * w1 + tract.G[2] * w2;
+            p = tract.G[3] * w0 + tract.G[4] * w1 + tract.G[5] * w2;
+            u2 = tract.G[6] * w0 + tract.G[7] * w1 + tract.G[8] * w2;
+            inPrev = in;
+            for (auto [mine, theirs, size] : {std::tuple {tract.u1, u1, &sizeU1}, std::tuple {tract.p, p, &sizeP},
+                                              std::tuple {tract.u2, u2, &sizeU2}})
+            {
+                *size = std::max(*size, std::fabs(theirs));
+                worst = std::max(worst, std::fabs(mine - theirs) / *size);
+            }
+        }
+        EXPECT_LT(worst, 1e-9);
+    }
 }
 
 TEST(UpperVocalTract, RebuildsAtMostEveryEighthSampleAndNeverLosesAChange)
