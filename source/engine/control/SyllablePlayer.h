@@ -110,13 +110,13 @@ private:
     void trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
                      float* __restrict voiced, int chunk, const double* tremorFactors, double tremorStep,
                      double frequencyScale);
-    // The passes below take everyVoiced when no sample of the chunk is
-    // over the limit (the common case, without per-sample tests).
-    void twinPhases(const double* frequencies, const float* voiced, bool everyVoiced, int count, double ratio,
+    void voicedChunkTerms(const double* __restrict frequencies, int count, const model::anatomy::Bird& bird,
+                          double* __restrict twinOut, float* __restrict rattleOut, float* __restrict breathOut);
+    void twinPhases(const double* frequencies, const float* voiced, int count, double ratio,
                     double* __restrict out);
-    void rattleMultipliers(const float* voiced, bool everyVoiced, int count, const model::anatomy::Bird& bird,
+    void rattleMultipliers(const float* voiced, int count, const model::anatomy::Bird& bird,
                            float* __restrict out);
-    void breathTerms(const float* voiced, bool everyVoiced, int count, double amount, float* __restrict out);
+    void breathTerms(const float* voiced, int count, double amount, float* __restrict out);
     double nextEnvelope();
     bool advance();
     void setBreathTerms(double f0, const model::anatomy::Bird& bird, double pitchFactor);

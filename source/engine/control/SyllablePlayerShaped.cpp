@@ -104,49 +104,6 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
     }
 }
 
-// An oscillator's phase over count samples of step * frequencies[j],
-// wrapped at each and kept in out.
-void accumulatePhases(double& phase, double step, const double* frequencies, int count, double* __restrict out)
-{
-    double p = phase;
-    for (int j = 0; j < count; ++j)
-    {
-        p += step * frequencies[j];
-        wrapPhase(p);
-        out[j] = p;
-    }
-    phase = p;
-}
-
-// A phase after count constant steps, wrapped at each as the samples would.
-void advancePhase(double& phase, double step, int count)
-{
-    double p = phase;
-    for (int j = 0; j < count; ++j)
-    {
-        p += step;
-        wrapPhase(p);
-    }
-    phase = p;
-}
-
-// Sines and cosines of start + j step for j < count from a phasor rotated
-// from the exact start (a fixed-rate modulator: no sine per sample).
-void rotatePhasor(double start, double step, int count, double* __restrict sines, double* __restrict cosines)
-{
-    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-    dsp::sinCos(start, s, c);
-    dsp::sinCos(step, rs, rc);
-    for (int j = 0; j < count; ++j)
-    {
-        sines[j] = s;
-        cosines[j] = c;
-        const double ns = s * rc + c * rs;
-        c = c * rc - s * rs;
-        s = ns;
-    }
-}
-
 // Target gain of partial k from the responses of the current and the
 // reference bird at k f0; the fundamental's quotient is clamped like
 // Bird::ratio.
@@ -265,10 +222,15 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     for (int j = 0; j < rendered; ++j)
         voicedAll = std::min(voicedAll, x.voiced[j]);
     const bool everyVoiced = voicedAll != 0.0f;
-    if (twin)
-        twinPhases(x.frequency, x.voiced, everyVoiced, rendered, bird.twinRatio, x.twinPhase);
-    rattleMultipliers(x.voiced, everyVoiced, rendered, bird, x.rattle);
-    breathTerms(x.voiced, everyVoiced, rendered, bird.params.breath, x.breath);
+    if (everyVoiced)
+        voicedChunkTerms(x.frequency, rendered, bird, x.twinPhase, x.rattle, x.breath);
+    else
+    {
+        if (twin)
+            twinPhases(x.frequency, x.voiced, rendered, bird.twinRatio, x.twinPhase);
+        rattleMultipliers(x.voiced, rendered, bird, x.rattle);
+        breathTerms(x.voiced, rendered, bird.params.breath, x.breath);
+    }
 
     float z[kChunk];
     partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, limitHz, z);
@@ -316,8 +278,16 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
     double tremorFactors[kChunk];
     if (tremor)
     {
-        double cosines[kChunk];
-        rotatePhasor(tremorPhase + tremorStep, tremorStep, chunk, tremorFactors, cosines);
+        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+        dsp::sinCos(tremorPhase + tremorStep, s, c);
+        dsp::sinCos(tremorStep, rs, rc);
+        for (int j = 0; j < chunk; ++j)
+        {
+            tremorFactors[j] = s;
+            const double ns = s * rc + c * rs;
+            c = c * rc - s * rs;
+            s = ns;
+        }
         for (int j = 0; j < chunk; ++j)
             tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
     }
@@ -403,15 +373,30 @@ void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict f
     contourRun(frequencies, amps, chunk);
     for (int j = 0; j < chunk; ++j)
         frequencies[j] *= frequencyScale;
-    if (tremorFactors != nullptr)
+    const bool tremor = tremorFactors != nullptr;
+    if (tremor)
     {
         for (int j = 0; j < chunk; ++j)
             frequencies[j] *= tremorFactors[j];
-        advancePhase(tremorPhase, tremorStep, chunk);
         tremorFactor = tremorFactors[chunk - 1];
     }
+    // The oscillator's and the tremor's phases side by side: two independent
+    // recurrences in one pass.
     const double step = kTwoPi / sampleRate;
-    accumulatePhases(phase, step, frequencies, chunk, phases);
+    double p = phase, t = tremorPhase;
+    for (int j = 0; j < chunk; ++j)
+    {
+        p += step * frequencies[j];
+        wrapPhase(p);
+        phases[j] = p;
+        if (tremor)
+        {
+            t += tremorStep;
+            wrapPhase(t);
+        }
+    }
+    phase = p;
+    tremorPhase = t;
     const double limitHz = 0.45 * sampleRate;
     for (int j = 0; j < chunk; ++j)
         voiced[j] = frequencies[j] < limitHz ? 1.0f : 0.0f;
@@ -419,16 +404,89 @@ void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict f
         scales[j] = static_cast<float>(amps[j] * level);
 }
 
+// The second voice, rattle and breath of a chunk whose every sample is
+// voiced: their recurrences are independent of each other, so one pass runs
+// them side by side; the multipliers and noise terms follow vectorised.
+// The same arithmetic as the per-sample passes below.
+FENWIP_WIDE_VECTORS
+void SyllablePlayer::voicedChunkTerms(const double* __restrict frequencies, int count,
+                                      const model::anatomy::Bird& bird, double* __restrict twinOut,
+                                      float* __restrict rattleOut, float* __restrict breathOut)
+{
+    const bool twin = bird.twinRatio > 0.0;
+    const double buzz = bird.params.buzz;
+    const bool rattle = buzz > 0.0;
+    const double amount = bird.params.breath;
+    const bool breath = amount > 0.0;
+    const double twinStep = kTwoPi / sampleRate * bird.twinRatio;
+    const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
+    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+    if (rattle)
+    {
+        dsp::sinCos(rattlePhase + rattleStep, s, c);
+        dsp::sinCos(rattleStep, rs, rc);
+    }
+    double cosines[kChunk], noise[kChunk], y[kChunk];
+    double tp = twinPhase, rp = rattlePhase, y1 = breathY1, y2 = breathY2;
+    const double b0 = breathB0, a1 = breathA1, a2 = breathA2;
+    std::uint32_t state = breathNoise;
+    for (int j = 0; j < count; ++j)
+    {
+        if (twin)
+        {
+            tp += twinStep * frequencies[j];
+            wrapPhase(tp);
+            twinOut[j] = tp;
+        }
+        if (rattle)
+        {
+            rp += rattleStep;
+            wrapPhase(rp);
+            cosines[j] = c;
+            const double ns = s * rc + c * rs;
+            c = c * rc - s * rs;
+            s = ns;
+        }
+        if (breath)
+        {
+            state = state * 1664525u + 1013904223u;
+            noise[j] = state * (1.0 / 2147483648.0) - 1.0;
+            y[j] = b0 * noise[j] - a1 * y1 - a2 * y2;
+            y2 = y1;
+            y1 = y[j];
+        }
+    }
+    if (twin)
+        twinPhase = tp;
+    if (rattle)
+    {
+        rattlePhase = rp;
+        const double scale = 1.0 + 0.9 * buzz;
+        for (int j = 0; j < count; ++j)
+        {
+            const double q = 0.5 + 0.5 * cosines[j];
+            rattleOut[j] = static_cast<float>((buzz * q * q * q + 1.0 - buzz) * scale);
+        }
+    }
+    else
+        std::fill(rattleOut, rattleOut + count, 1.0f);
+    if (breath)
+    {
+        breathNoise = state;
+        breathY1 = y1;
+        breathY2 = y2;
+        for (int j = 0; j < count; ++j)
+            breathOut[j] = static_cast<float>((7.0 * y[j] + 0.05 * noise[j]) * amount);
+    }
+    else
+        std::fill(breathOut, breathOut + count, 0.0f);
+}
+
 // The second voice's phase moves only on voiced samples.
-void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, bool everyVoiced, int count,
-                                double ratio, double* __restrict out)
+void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, int count, double ratio,
+                                double* __restrict out)
 {
     const double step = kTwoPi / sampleRate * ratio;
-    if (everyVoiced)
-    {
-        accumulatePhases(twinPhase, step, frequencies, count, out);
-        return;
-    }
     for (int j = 0; j < count; ++j)
     {
         if (voiced[j] != 0.0f)
@@ -442,9 +500,8 @@ void SyllablePlayer::twinPhases(const double* frequencies, const float* voiced, 
 
 // The rattle's phase moves only on voiced samples; a phasor rotated from
 // the exact phase at the chunk start gives its cosines.
-FENWIP_WIDE_VECTORS
-void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, int count,
-                                       const model::anatomy::Bird& bird, float* __restrict out)
+void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const model::anatomy::Bird& bird,
+                                       float* __restrict out)
 {
     const double buzz = bird.params.buzz;
     if (!(buzz > 0.0))
@@ -454,19 +511,6 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, in
     }
     const double step = kTwoPi * bird.rattleHz / sampleRate;
     const double scale = 1.0 + 0.9 * buzz;
-    if (everyVoiced)
-    {
-        // The phasor's recurrence alone, then the multipliers vectorised.
-        double sines[kChunk], cosines[kChunk];
-        rotatePhasor(rattlePhase + step, step, count, sines, cosines);
-        advancePhase(rattlePhase, step, count);
-        for (int j = 0; j < count; ++j)
-        {
-            const double q = 0.5 + 0.5 * cosines[j];
-            out[j] = static_cast<float>((buzz * q * q * q + 1.0 - buzz) * scale);
-        }
-        return;
-    }
     double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
     dsp::sinCos(rattlePhase + step, s, c);
     dsp::sinCos(step, rs, rc);
@@ -486,38 +530,11 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, bool everyVoiced, in
 }
 
 // Breath noise through its resonator, advancing only on voiced samples.
-FENWIP_WIDE_VECTORS
-void SyllablePlayer::breathTerms(const float* voiced, bool everyVoiced, int count, double amount,
-                                 float* __restrict out)
+void SyllablePlayer::breathTerms(const float* voiced, int count, double amount, float* __restrict out)
 {
     if (!(amount > 0.0))
     {
         std::fill(out, out + count, 0.0f);
-        return;
-    }
-    if (everyVoiced)
-    {
-        // The generator and the resonator's recurrence, then the mix vectorised.
-        double noise[kChunk], y[kChunk];
-        std::uint32_t state = breathNoise;
-        for (int j = 0; j < count; ++j)
-        {
-            state = state * 1664525u + 1013904223u;
-            noise[j] = state * (1.0 / 2147483648.0) - 1.0;
-        }
-        breathNoise = state;
-        double y1 = breathY1, y2 = breathY2;
-        const double b0 = breathB0, a1 = breathA1, a2 = breathA2;
-        for (int j = 0; j < count; ++j)
-        {
-            y[j] = b0 * noise[j] - a1 * y1 - a2 * y2;
-            y2 = y1;
-            y1 = y[j];
-        }
-        breathY1 = y1;
-        breathY2 = y2;
-        for (int j = 0; j < count; ++j)
-            out[j] = static_cast<float>((7.0 * y[j] + 0.05 * noise[j]) * amount);
         return;
     }
     for (int j = 0; j < count; ++j)
