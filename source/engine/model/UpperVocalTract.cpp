@@ -61,19 +61,29 @@ void UpperVocalTract::rebuild() noexcept
     const double s = std::clamp(bodyScale, 0.25, 4.0);
     const double f = std::clamp(oecHz, 300.0, 10000.0);
     const double g = std::clamp(gape, 0.0, 1.0);
-    const double neckRadius = 0.0004 * s;
-    M1 = kAirDensity * 0.002 * s / (kPi * (neckRadius * neckRadius));
-    // The beak never closes completely: 1e-6 s^2 m^2 at gape 0.
-    M2 = kAirDensity * 0.008 * s / ((1e-6 + 1.9e-5 * g) * (s * s));
-    Mp = M1 * M2 / (M1 + M2);
+    // The inertances depend on body and gape only: a moving cavity
+    // frequency (the usual case) reuses them and their reciprocals.
+    if (!inertancesValid || s != inertanceScale || g != inertanceGape)
+    {
+        const double neckRadius = 0.0004 * s;
+        M1 = kAirDensity * 0.002 * s / (kPi * (neckRadius * neckRadius));
+        // The beak never closes completely: 1e-6 s^2 m^2 at gape 0.
+        M2 = kAirDensity * 0.008 * s / ((1e-6 + 1.9e-5 * g) * (s * s));
+        Mp = M1 * M2 / (M1 + M2);
+        invM1 = 1.0 / M1;
+        minusInvM1 = -1.0 / M1;
+        invM2 = 1.0 / M2;
+        inertanceScale = s;
+        inertanceGape = g;
+        inertancesValid = true;
+    }
     const double omega = 2.0 * kPi * f / s;
     C = 1.0 / (omega * omega * Mp);
     const double z = std::sqrt(Mp / C);
     R1 = z * std::clamp(oecDamping, 0.01, 1.0);
     R2 = z * std::clamp(beakDamping, 0.01, 1.0);
-    invM1 = 1.0 / M1;
 
-    const double A[9] = {-R1 / M1, -1.0 / M1, R1 / M1, 1.0 / C, 0.0, -1.0 / C, R1 / M2, 1.0 / M2, -(R1 + R2) / M2};
+    const double A[9] = {-R1 / M1, minusInvM1, R1 / M1, 1.0 / C, 0.0, -1.0 / C, R1 / M2, invM2, -(R1 + R2) / M2};
     const double d = T / 2.0;
     double B[9];  // I - d A, inverted below
     for (int i = 0; i < 9; ++i)

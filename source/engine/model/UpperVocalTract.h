@@ -96,5 +96,11 @@ public:
 
 private:
     double halfT = 0.5 / 192000.0;
+    // Cache of the body- and gape-only terms of rebuild().
+    bool inertancesValid = false;
+    double inertanceScale = 0.0;
+    double inertanceGape = 0.0;
+    double minusInvM1 = 0.0;
+    double invM2 = 0.0;
 };
 } // namespace fenwip::model
