@@ -290,6 +290,18 @@ bool BirdVoice::applyOutputGain(float* out, int m, float fracStart, float fracEn
     bool finite = true;
     const float span = fracEnd - fracStart;
     const float delta = outGainDbTo - outGainDbFrom;
+    if (delta == 0.0f && outputGain.settled() && outputGain.target == outGainDbTo
+        && outputGainDbApplied == outputGain.current)
+    {
+        // A held gain that has arrived: every tick would return it unchanged.
+        for (int j = 0; j < m; ++j)
+        {
+            const float y = out[j] * outputGainLinear;
+            finite = finite && std::isfinite(y);
+            out[j] = std::isfinite(y) ? y : 0.0f;
+        }
+        return finite;
+    }
     for (int j = 0; j < m; ++j)
     {
         outputGain.setTarget(outGainDbFrom + delta * (fracStart + span * (float) j / (float) std::max(1, m)));

@@ -313,4 +313,33 @@ TEST(BirdVoice, ReprimesAfterANonFiniteOutput)
         ASSERT_TRUE(std::isfinite(v));
     EXPECT_GT(rms(after, after.size() / 2, after.size()), 0.01);
 }
+// A held output gain scales the voice exactly by its linear value, and a
+// new held value ramps over and then holds at its own value: the settled
+// gain's shortcut must neither keep a stale factor nor stick.
+TEST(BirdVoice, HeldOutputGainScalesExactlyAndFollowsAChange)
+{
+    BirdVoice unity, scaled;
+    prepareVoice(unity, 48000.0, 0);
+    prepareVoice(scaled, 48000.0, 0);
+    const ControlFrame frame = sung(0.5f);
+    std::vector<float> a(32), b(32);
+    auto sing = [&](float db, int blocks, bool check) {
+        const float linear = std::pow(10.0f, db / 20.0f);
+        for (int block = 0; block < blocks; ++block)
+        {
+            unity.frameFrom = unity.frameTo = scaled.frameFrom = scaled.frameTo = frame;
+            scaled.outGainDbFrom = scaled.outGainDbTo = db;
+            unity.render(32, a.data());
+            scaled.render(32, b.data());
+            if (check)
+                for (int i = 0; i < 32; ++i)
+                    ASSERT_EQ(b[(size_t) i], a[(size_t) i] * linear) << db << " dB, block " << block << ", sample " << i;
+        }
+    };
+    scaled.jumpOutputGain(-12.0f);
+    sing(-12.0f, 150, true);
+    sing(-6.0f, 600, false); // the 20 ms ramp, until it lands
+    sing(-6.0f, 150, true);
+    EXPECT_GT(rms(a, 0, a.size()), 0.001) << "the voice sings";
+}
 } // namespace
