@@ -28,7 +28,12 @@ public:
     void setCentre(double hz) noexcept;
     void reseed(std::uint64_t seed) noexcept;
 
-    double next() noexcept { return filter(rng.gaussian()); }
+    double next() noexcept
+    {
+        float deviate = 0.0f;
+        rng.fillGaussian(&deviate, 1);
+        return filter(deviate);
+    }
 
     // One sample from a deviate the caller drew from rng ahead of time
     // (rng.fillGaussian): the same as next() for that draw.
