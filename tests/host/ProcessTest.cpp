@@ -148,6 +148,45 @@ INSTANTIATE_TEST_SUITE_P (Engines, MonoProcess,
                           ::testing::Values (Engine::whistle, Engine::perform, Engine::physiology),
                           [] (const auto& p) { return std::string (engineName (p.param)); });
 
+// A host changing its audio device prepares the same instance again at
+// another rate and block size; the plug-in sings on, finite and bounded.
+class Reprepare : public ::testing::TestWithParam<Engine> {};
+
+TEST_P (Reprepare, AnotherRateAndBlockSizeOnTheSameInstance)
+{
+    auto instance = loadOrvane (44100.0, 512);
+    ASSERT_NE (instance, nullptr);
+    chooseEngine (*instance, GetParam());
+
+    const struct { double rate; int block; } setups[] = { { 44100.0, 512 }, { 96000.0, 64 }, { 48000.0, 8192 } };
+    double firstRms = -1.0;
+
+    for (const auto& setup : setups)
+    {
+        SCOPED_TRACE (juce::String (setup.rate) + " Hz, block " + juce::String (setup.block));
+        host::RenderSettings settings;
+        settings.sampleRate = setup.rate;
+        settings.blockSize = setup.block;
+        juce::AudioBuffer<float> out;
+        juce::String error;
+        ASSERT_TRUE (host::renderPhrase (*instance, shortPhrase(), static_cast<juce::int64> (0.4 * setup.rate),
+                                         settings, out, error)) << error;
+
+        const auto stats = host::measure (out);
+        EXPECT_EQ (stats.nonFinite, 0) << writeEvidence ("reprepare", out, setup.rate);
+        EXPECT_EQ (stats.beyondOne, 0);
+
+        if (firstRms < 0.0)
+            firstRms = stats.rms;
+        else if (firstRms > 0.0)
+            EXPECT_GT (stats.rms, 0.0) << "silent after preparing again: " << writeEvidence ("reprepare", out, setup.rate);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Engines, Reprepare,
+                          ::testing::Values (Engine::whistle, Engine::perform, Engine::physiology),
+                          [] (const auto& p) { return std::string (engineName (p.param)); });
+
 // Two instances given the same parameters and the same MIDI play the same
 // samples: nothing depends on uninitialised memory, addresses or the clock.
 class Determinism : public ::testing::TestWithParam<Engine> {};
