@@ -110,6 +110,7 @@ void BirdVoice::applySettings(const VoiceSettings& newSettings) noexcept
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].setTarget(blockValue(i));
     smoothersSettled = false;
+    periodicStale = true;
     setEnvelopeTimes(settings.attackMs, settings.releaseMs);
 }
 
@@ -133,6 +134,7 @@ void BirdVoice::jumpSmoothers() noexcept
         smoothers[(size_t) i].jump(blockValue(i));
     outputGain.jump(settings.outputGainDb);
     smoothersSettled = false;
+    periodicStale = true;
 }
 
 void BirdVoice::jumpOutputGain(float db) noexcept
@@ -177,6 +179,7 @@ void BirdVoice::primeLabial(const ControlFrame& frame) noexcept
                   kRadiation})
         smoothers[(size_t) i].jump(blockValue(i));
     smoothersSettled = false;
+    periodicStale = true;
     primeFilters();
 }
 
@@ -368,8 +371,13 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         if (!smoothersSettled)
             tickSmoothers();
         const bool periodic = internalCount % kPeriodicInterval == 0;
-        if (periodic)
+        // Once the smoothers have settled and it has run on their values,
+        // it would only find every value unchanged.
+        if (periodic && periodicStale)
+        {
             derivePeriodic();
+            periodicStale = !smoothersSettled;
+        }
 
         const double target = clampD(pressure.at(t), 0.0, 1.0);
         const double decay = target > envelope ? attackCoeff : releaseCoeff;

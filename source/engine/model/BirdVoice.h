@@ -147,6 +147,9 @@ private:
     dsp::DcBlocker outputBlocker;
     std::array<dsp::Smoother, kNumSmoothed> smoothers {};
     bool smoothersSettled = false;
+    // derivePeriodic() has inputs it has not yet seen (settings, a moving
+    // smoother, a reset).
+    bool periodicStale = true;
 
     model::BilateralSource source;
     int substeps = 1;
