@@ -3,6 +3,7 @@
 // finite and within +-1.
 #include "HostFixture.h"
 
+#include <ostream>
 #include <tuple>
 
 namespace orvane::hosttest
@@ -24,6 +25,8 @@ const char* engineName (Engine e)
     }
     return "?";
 }
+
+void PrintTo (Engine e, std::ostream* os) { *os << engineName (e); }
 
 void chooseEngine (juce::AudioProcessor& instance, Engine engine)
 {
