@@ -95,6 +95,7 @@ struct SyllablePlayer
     void renderShaped(float* outL, float* outR, int n, const model::anatomy::Bird& bird, double pitchFactor);
 
 private:
+    struct Phasor; // a rotating phasor for the fixed-rate modulators
     int consumeStartDelay(int n);
     void contourAt(std::int64_t p, double& logF, float& a) const;
     // Contour frequency (Hz) and amplitude at the current position, the
@@ -106,9 +107,10 @@ private:
     int trackChunk(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
                    float* __restrict voiced, int chunk,
                    const model::anatomy::Bird& bird, double pitchFactor);
-    void contourRun(double* __restrict frequencies, float* __restrict amps, int count);
+    void contourRun(double* __restrict frequencies, float* __restrict amps, int count, Phasor* phasor,
+                    double* __restrict sines);
     void trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
-                     float* __restrict voiced, int chunk, const double* tremorFactors, double tremorStep,
+                     float* __restrict voiced, int chunk, double tremorDepth, double tremorStep,
                      double frequencyScale);
     void voicedChunkTerms(const double* __restrict frequencies, int count, const model::anatomy::Bird& bird,
                           double* __restrict twinOut, float* __restrict rattleOut, float* __restrict breathOut);

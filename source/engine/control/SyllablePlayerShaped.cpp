@@ -104,6 +104,13 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
     }
 }
 
+// The tremor's frequency factors from its sines, in place.
+void tremorFactorsFromSines(double* values, int count, double depth)
+{
+    for (int j = 0; j < count; ++j)
+        values[j] = dsp::expSmall(values[j] * depth);
+}
+
 // Target gain of partial k from the responses of the current and the
 // reference bird at k f0; the fundamental's quotient is clamped like
 // Bird::ratio.
@@ -122,6 +129,24 @@ double partialTarget(int k, double now, double before, double harmonicNorm, doub
     return std::min(1.2, harmonicWeight[k - 2] * makeupGain * shaped);
 }
 } // namespace
+
+// sin and cos of start + j step for j = 0, 1, ...: a phasor rotated from
+// the exact start, for the fixed-rate modulators (no sine per sample).
+struct SyllablePlayer::Phasor
+{
+    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
+    Phasor(double start, double step)
+    {
+        dsp::sinCos(start, s, c);
+        dsp::sinCos(step, rs, rc);
+    }
+    void rotate()
+    {
+        const double ns = s * rc + c * rs;
+        c = c * rc - s * rs;
+        s = ns;
+    }
+};
 
 void SyllablePlayer::setBreathTerms(double f0, const model::anatomy::Bird& bird, double pitchFactor)
 {
@@ -273,33 +298,28 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
     const bool tremor = bird.tremorDepth > 0.0;
 
     // The tremor runs at a fixed rate: its sines come from a phasor rotated
-    // from the exact phase, ahead of the contour pass.
+    // from the exact phase.
     const double tremorStep = kTwoPi * bird.tremorHz / sampleRate;
-    double tremorFactors[kChunk];
-    if (tremor)
-    {
-        double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-        dsp::sinCos(tremorPhase + tremorStep, s, c);
-        dsp::sinCos(tremorStep, rs, rc);
-        for (int j = 0; j < chunk; ++j)
-        {
-            tremorFactors[j] = s;
-            const double ns = s * rc + c * rs;
-            c = c * rc - s * rs;
-            s = ns;
-        }
-        for (int j = 0; j < chunk; ++j)
-            tremorFactors[j] = dsp::expSmall(tremorFactors[j] * bird.tremorDepth);
-    }
+    const double tremorDepth = tremor ? bird.tremorDepth : 0.0;
 
     // Inside the syllable, away from its fades and end and not releasing,
     // the envelope is 1 and the player cannot end: separate passes.
     const bool steady = releaseLength == 0 && position >= edgeFade && position + chunk < duration - edgeFade;
     if (steady)
     {
-        trackSteady(phases, frequencies, scales, voiced, chunk, tremor ? tremorFactors : nullptr, tremorStep,
-                    frequencyScale);
+        trackSteady(phases, frequencies, scales, voiced, chunk, tremorDepth, tremorStep, frequencyScale);
         return chunk;
+    }
+    double tremorFactors[kChunk];
+    if (tremor)
+    {
+        Phasor phasor(tremorPhase + tremorStep, tremorStep);
+        for (int j = 0; j < chunk; ++j)
+        {
+            tremorFactors[j] = phasor.s;
+            phasor.rotate();
+        }
+        tremorFactorsFromSines(tremorFactors, chunk, tremorDepth);
     }
     int rendered = 0;
     bool running = true;
@@ -328,8 +348,13 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
 
 // The contour's frequency (Hz) and amplitude over the next count samples,
 // one millisecond segment at a time; the player must not end within them.
-void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restrict amps, int count)
+// With a phasor its sines come along in the same pass (two independent
+// recurrences side by side).
+void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restrict amps, int count,
+                                Phasor* phasor, double* __restrict sines)
 {
+    const bool rotating = phasor != nullptr;
+    Phasor p = rotating ? *phasor : Phasor(0.0, 0.0);
     int j = 0;
     while (j < count)
     {
@@ -338,6 +363,11 @@ void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restric
             enterSegment();
             frequencies[j] = segmentFrequency;
             amps[j] = segmentAmp;
+            if (rotating)
+            {
+                sines[j] = p.s;
+                p.rotate();
+            }
             ++j;
             ++position;
             continue;
@@ -353,12 +383,19 @@ void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restric
             a += ampStep;
             frequencies[k] = f;
             amps[k] = a;
+            if (rotating)
+            {
+                sines[k] = p.s;
+                p.rotate();
+            }
         }
         segmentFrequency = f;
         segmentAmp = a;
         j += run;
         position += run;
     }
+    if (rotating)
+        *phasor = p;
 }
 
 // trackChunk away from fades, release and end: the serial recurrences
@@ -366,14 +403,18 @@ void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restric
 // per-sample products in passes the compiler vectorises.
 FENWIP_WIDE_VECTORS
 void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
-                                 float* __restrict voiced, int chunk, const double* tremorFactors,
-                                 double tremorStep, double frequencyScale)
+                                 float* __restrict voiced, int chunk, double tremorDepth, double tremorStep,
+                                 double frequencyScale)
 {
+    const bool tremor = tremorDepth > 0.0;
     float amps[kChunk];
-    contourRun(frequencies, amps, chunk);
+    double tremorFactors[kChunk];
+    Phasor phasor(tremor ? tremorPhase + tremorStep : 0.0, tremor ? tremorStep : 0.0);
+    contourRun(frequencies, amps, chunk, tremor ? &phasor : nullptr, tremorFactors);
+    if (tremor)
+        tremorFactorsFromSines(tremorFactors, chunk, tremorDepth);
     for (int j = 0; j < chunk; ++j)
         frequencies[j] *= frequencyScale;
-    const bool tremor = tremorFactors != nullptr;
     if (tremor)
     {
         for (int j = 0; j < chunk; ++j)
@@ -420,12 +461,7 @@ void SyllablePlayer::voicedChunkTerms(const double* __restrict frequencies, int 
     const bool breath = amount > 0.0;
     const double twinStep = kTwoPi / sampleRate * bird.twinRatio;
     const double rattleStep = kTwoPi * bird.rattleHz / sampleRate;
-    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-    if (rattle)
-    {
-        dsp::sinCos(rattlePhase + rattleStep, s, c);
-        dsp::sinCos(rattleStep, rs, rc);
-    }
+    Phasor phasor(rattle ? rattlePhase + rattleStep : 0.0, rattle ? rattleStep : 0.0);
     double cosines[kChunk], noise[kChunk], y[kChunk];
     double tp = twinPhase, rp = rattlePhase, y1 = breathY1, y2 = breathY2;
     const double b0 = breathB0, a1 = breathA1, a2 = breathA2;
@@ -442,10 +478,8 @@ void SyllablePlayer::voicedChunkTerms(const double* __restrict frequencies, int 
         {
             rp += rattleStep;
             wrapPhase(rp);
-            cosines[j] = c;
-            const double ns = s * rc + c * rs;
-            c = c * rc - s * rs;
-            s = ns;
+            cosines[j] = phasor.c;
+            phasor.rotate();
         }
         if (breath)
         {
@@ -511,9 +545,7 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const mod
     }
     const double step = kTwoPi * bird.rattleHz / sampleRate;
     const double scale = 1.0 + 0.9 * buzz;
-    double s = 0.0, c = 0.0, rs = 0.0, rc = 0.0;
-    dsp::sinCos(rattlePhase + step, s, c);
-    dsp::sinCos(step, rs, rc);
+    Phasor phasor(rattlePhase + step, step);
     for (int j = 0; j < count; ++j)
     {
         out[j] = 1.0f;
@@ -521,11 +553,9 @@ void SyllablePlayer::rattleMultipliers(const float* voiced, int count, const mod
             continue;
         rattlePhase += step;
         wrapPhase(rattlePhase);
-        const double q = 0.5 + 0.5 * c;
+        const double q = 0.5 + 0.5 * phasor.c;
         out[j] = static_cast<float>((buzz * q * q * q + 1.0 - buzz) * scale);
-        const double ns = s * rc + c * rs;
-        c = c * rc - s * rs;
-        s = ns;
+        phasor.rotate();
     }
 }
 
