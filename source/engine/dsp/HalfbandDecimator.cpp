@@ -99,13 +99,23 @@ int HalfbandDecimator::process(const float* in, int count, float* out) noexcept
         const int piece = count < kPiece ? count : kPiece;
         int outputs = 0;
         int others = otherPending;
-        for (int i = 0; i < piece; ++i)
+        // Inputs alternate between the streams, the other stream first
+        // after a reset; a chunk may end between the two.
+        int i = 0;
+        if (phase == 1 && piece > 0)
         {
-            if (phase == 1)
-                centreIn[q + outputs++] = in[i];
-            else
-                otherIn[2 * q + others++] = in[i];
-            phase ^= 1;
+            centreIn[q + outputs++] = in[i++];
+            phase = 0;
+        }
+        for (; i + 1 < piece; i += 2)
+        {
+            otherIn[2 * q + others++] = in[i];
+            centreIn[q + outputs++] = in[i + 1];
+        }
+        if (i < piece)
+        {
+            otherIn[2 * q + others++] = in[i];
+            phase = 1;
         }
         runPiece(outputs, out + written);
         written += outputs;
