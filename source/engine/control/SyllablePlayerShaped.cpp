@@ -37,9 +37,10 @@ constexpr int kChunk = SyllablePlayer::kChunk;
 // the partial sums.
 struct ChunkScratch
 {
-    double phase[kChunk] = {}; // (zeroed only to keep the compiler's flow analysis quiet)
-    double frequency[kChunk] = {};
+    double phase[kChunk];
+    double frequency[kChunk];
     double twinPhase[kChunk];
+    double twinFrequency[kChunk];
     // Single precision from here on, like the output, so the mix vectorizes.
     float scale[kChunk];  // amplitude * level * envelope
     float rattle[kChunk]; // rattle multiplier, 1 without
@@ -109,6 +110,29 @@ void tremorFactorsFromSines(double* values, int count, double depth)
 {
     for (int j = 0; j < count; ++j)
         values[j] = dsp::expSmall(values[j] * depth);
+}
+
+// Lowest and highest of f[0..count-1] (count >= 1) in four independent
+// lanes, so the comparisons do not wait on each other. The frequencies are
+// finite and positive (a start refuses anything else), so the order of the
+// comparisons cannot change the result.
+void frequencyBounds(const double* f, int count, double& lowest, double& highest)
+{
+    double lo[4] = {f[0], f[0], f[0], f[0]}, hi[4] = {f[0], f[0], f[0], f[0]};
+    int j = 1;
+    for (; j + 4 <= count; j += 4)
+        for (int l = 0; l < 4; ++l)
+        {
+            lo[l] = std::min(lo[l], f[j + l]);
+            hi[l] = std::max(hi[l], f[j + l]);
+        }
+    for (; j < count; ++j)
+    {
+        lo[0] = std::min(lo[0], f[j]);
+        hi[0] = std::max(hi[0], f[j]);
+    }
+    lowest = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    highest = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
 }
 
 // Target gain of partial k from the responses of the current and the
@@ -227,12 +251,7 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     const double f0 = std::exp(logF) * pitchRatio;
     setBreathTerms(f0, bird, pitchFactor);
     const int rendered = trackChunk(x.phase, x.frequency, x.scale, x.voiced, chunk, bird, pitchFactor);
-    x.lowest = x.highest = x.frequency[0];
-    for (int j = 1; j < rendered; ++j)
-    {
-        x.lowest = std::min(x.lowest, x.frequency[j]);
-        x.highest = std::max(x.highest, x.frequency[j]);
-    }
+    frequencyBounds(x.frequency, rendered, x.lowest, x.highest);
     const bool twin = bird.twinRatio > 0.0;
     // Partials some sample of this chunk can hear (the sums stop at the first
     // partial that even the lowest frequency puts over the limit).
@@ -243,10 +262,10 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
         while (partials < 4 && (partials + 1) * x.lowest * bird.twinRatio < limitHz)
             ++partials;
     setChunkGains(chunk, f0, partials, bird);
-    float voicedAll = 1.0f;
+    int voicedCount = 0; // an integer sum vectorises; a chain of float minima would not
     for (int j = 0; j < rendered; ++j)
-        voicedAll = std::min(voicedAll, x.voiced[j]);
-    const bool everyVoiced = voicedAll != 0.0f;
+        voicedCount += x.voiced[j] != 0.0f ? 1 : 0;
+    const bool everyVoiced = voicedCount == rendered;
     if (everyVoiced)
         voicedChunkTerms(x.frequency, rendered, bird, x.twinPhase, x.rattle, x.breath);
     else
@@ -261,18 +280,18 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, limitHz, z);
     if (twin)
     {
-        double ft[kChunk] = {};
         float v[kChunk];
         for (int j = 0; j < rendered; ++j)
-            ft[j] = x.frequency[j] * bird.twinRatio;
+            x.twinFrequency[j] = x.frequency[j] * bird.twinRatio;
         const double ratio = bird.twinRatio; // positive: it keeps the order of frequencies
-        partialSums(x.twinPhase, ft, x.lowest * ratio, x.highest * ratio, rendered, gains, gainSteps, 4, limitHz, v);
+        partialSums(x.twinPhase, x.twinFrequency, x.lowest * ratio, x.highest * ratio, rendered, gains, gainSteps,
+                    4, limitHz, v);
         if (x.highest * ratio < limitHz) // the common case: every sample has its second voice
             for (int j = 0; j < rendered; ++j)
                 z[j] = 0.72f * z[j] + 0.6f * v[j];
         else
             for (int j = 0; j < rendered; ++j)
-                z[j] = ft[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
+                z[j] = x.twinFrequency[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
     }
     const float keep = static_cast<float>(bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0);
     const float left = gainLeft, right = gainRight;
