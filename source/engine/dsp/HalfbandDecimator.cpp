@@ -71,18 +71,14 @@ void HalfbandDecimator::design(double inRate)
 
     oddTaps.clear();
     for (int k = 1; k <= c; k += 2)
-        oddTaps.push_back(static_cast<float>(coeffs[static_cast<size_t>(c + k)]));
-    const size_t q = static_cast<size_t>(c / 2);
-    centreLine.assign(q + kPiece / 2 + 1, 0.0f);
-    otherLine.assign(2 * q + 1 + kPiece / 2 + 1, 0.0f);
+        oddTaps.push_back(coeffs[static_cast<size_t>(c + k)]);
+    history.assign(static_cast<size_t>(taps - 1 + kPiece), 0.0);
     reset();
 }
 
 void HalfbandDecimator::reset() noexcept
 {
-    std::fill(centreLine.begin(), centreLine.end(), 0.0f);
-    std::fill(otherLine.begin(), otherLine.end(), 0.0f);
-    otherPending = 0;
+    std::fill(history.begin(), history.end(), 0.0);
     phase = 0;
 }
 
@@ -90,63 +86,63 @@ int HalfbandDecimator::process(const float* in, int count, float* out) noexcept
 {
     if (taps <= 0)
         return 0;
-    const int q = centre() / 2;
-    float* centreIn = centreLine.data();
-    float* otherIn = otherLine.data();
+    const int kept = taps - 1;
+    double* line = history.data();
     int written = 0;
+    int newest[kPiece / 2 + 1];
     while (count > 0)
     {
         const int piece = count < kPiece ? count : kPiece;
         int outputs = 0;
-        int others = otherPending;
-        // Inputs alternate between the streams, the other stream first
-        // after a reset; a chunk may end between the two.
-        int i = 0;
-        if (phase == 1 && piece > 0)
+        for (int i = 0; i < piece; ++i)
         {
-            centreIn[q + outputs++] = in[i++];
-            phase = 0;
+            line[kept + i] = static_cast<double>(in[i]);
+            if (phase == 1)
+                newest[outputs++] = kept + i;
+            phase ^= 1;
         }
-        for (; i + 1 < piece; i += 2)
-        {
-            otherIn[2 * q + others++] = in[i];
-            centreIn[q + outputs++] = in[i + 1];
-        }
-        if (i < piece)
-        {
-            otherIn[2 * q + others++] = in[i];
-            phase = 1;
-        }
-        runPiece(outputs, out + written);
+        runPiece(line, newest, outputs, out + written);
         written += outputs;
-        // Keep what the next outputs read: the last q centre inputs, the last
-        // 2q other inputs before the next output and a pending one.
-        std::copy(centreIn + outputs, centreIn + outputs + q, centreIn);
-        std::copy(otherIn + outputs, otherIn + 2 * q + others, otherIn);
-        otherPending = others - outputs;
+        std::copy(line + piece, line + piece + kept, line);
         in += piece;
         count -= piece;
     }
     return written;
 }
 
-void HalfbandDecimator::runPiece(int outputs, float* out) const noexcept
+void HalfbandDecimator::runPiece(const double* line, const int* newest, int outputs, float* out) const noexcept
 {
-    const int q = centre() / 2;
-    const float* centreIn = centreLine.data();
-    const float* otherIn = otherLine.data();
-    float sums[kPiece / 2 + 1];
-    for (int j = 0; j < outputs; ++j)
-        sums[j] = 0.5f * centreIn[j];
-    const float* odd = oddTaps.data();
-    for (int p = 0; p < q; ++p)
+    // Each output sums its pairs in the same fixed order; running two outputs
+    // side by side only lets their independent sums overlap in time.
+    const int c = centre();
+    const int pairs = static_cast<int>(oddTaps.size());
+    const double* odd = oddTaps.data();
+    int o = 0;
+    for (; o + 1 < outputs; o += 2)
     {
-        const float tap = odd[p];
-        const float* later = otherIn + q + p + 1;
-        const float* earlier = otherIn + q - p;
-        for (int j = 0; j < outputs; ++j)
-            sums[j] += tap * (later[j] + earlier[j]);
+        const double* midA = line + (newest[o] - c);
+        const double* midB = line + (newest[o + 1] - c);
+        double yA = 0.5 * midA[0];
+        double yB = 0.5 * midB[0];
+        for (int p = 0; p < pairs; ++p)
+        {
+            const int k = 2 * p + 1;
+            yA += odd[p] * (midA[k] + midA[-k]);
+            yB += odd[p] * (midB[k] + midB[-k]);
+        }
+        out[o] = static_cast<float>(yA);
+        out[o + 1] = static_cast<float>(yB);
     }
-    std::copy(sums, sums + outputs, out);
+    for (; o < outputs; ++o)
+    {
+        const double* mid = line + (newest[o] - c);
+        double y = 0.5 * mid[0];
+        for (int p = 0; p < pairs; ++p)
+        {
+            const int k = 2 * p + 1;
+            y += odd[p] * (mid[k] + mid[-k]);
+        }
+        out[o] = static_cast<float>(y);
+    }
 }
 } // namespace fenwip::dsp

@@ -19,9 +19,7 @@ namespace fenwip::dsp
 //   count gives exactly count/2 outputs). Audio thread, no allocation.
 // - The centre input is weighed by exactly 0.5 (not the normalised centre
 //   tap), and the sum runs from the centre outward in a fixed order, so the
-//   output is reproducible bit for bit. It runs in single precision (the
-//   samples come and go as floats): within 1e-6 of the full-precision sum
-//   for inputs within +-1.
+//   output is reproducible bit for bit.
 class HalfbandDecimator
 {
 public:
@@ -48,28 +46,17 @@ private:
     // Inputs are taken in pieces of at most this many.
     static constexpr int kPiece = 256;
 
-    // Polyphase form: the inputs that arrive on an output (phase 1) feed only
-    // the centre tap, the others only the odd-offset taps. With the two
-    // streams kept apart, consecutive outputs read consecutive values, so
-    // each tap runs across a piece's outputs in one vectorisable loop; each
-    // output still sums its terms in the same fixed order.
-    //   y(n) = 0.5 C(n - q) + sum over p < q of odd(p) (D(n - q + p + 1) + D(n - q - p))
-    // with C(n) the input that makes output n, D(n) the input before it and
-    // q = centre / 2. Writes the piece's outputs to out.
-    void runPiece(int outputs, float* out) const noexcept;
+    // Outputs for the piece's inputs at `newest` positions of `line`.
+    void runPiece(const double* line, const int* newest, int outputs, float* out) const noexcept;
 
     int taps = 0;
     int phase = 0;  // an output is produced on inputs that find it at 1
     std::vector<double> coeffs;
-    // The odd-offset taps, coeffs[c + 1], coeffs[c + 3], ... in run order,
-    // in single precision like the samples they weigh.
-    std::vector<float> oddTaps;
-    // Linear windows (no wrap, no modulo): the centre stream holds the last
-    // q phase-1 inputs, the other stream the last 2q phase-0 inputs before
-    // the next output plus one pending input when a chunk ended between
-    // the two; then room for one piece. They move to the front after it.
-    std::vector<float> centreLine;
-    std::vector<float> otherLine;
-    int otherPending = 0;
+    // A linear window: the last taps - 1 inputs, then room for one piece, so
+    // every read is contiguous (no wrap, no modulo). After each piece the
+    // newest taps - 1 inputs move to the front.
+    std::vector<double> history;
+    // The odd-offset taps, coeffs[c + 1], coeffs[c + 3], ... in run order.
+    std::vector<double> oddTaps;
 };
 } // namespace fenwip::dsp

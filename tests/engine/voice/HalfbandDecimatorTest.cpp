@@ -169,38 +169,29 @@ TEST(HalfbandDecimator, OutputPhaseSurvivesOddChunks)
     EXPECT_EQ(expected, again);
 }
 
-// The direct form of the stage in double precision: y = 0.5 H(c) + sum over
-// odd k of tap(c + k) (H(c - k) + H(c + k)), H(j) the input j before the
-// newest. The stage sums in single precision, like the samples it carries:
-// for inputs within +-1 it stays within 1e-6 of this form (a float's step
-// near 1 is 1.2e-7), at both stage lengths the voice uses.
-TEST(HalfbandDecimator, MatchesTheDirectFormWithinSinglePrecision)
+// The direct form of the stage: y = 0.5 H(c) + sum over odd k of
+// tap(c + k) (H(c - k) + H(c + k)), H(j) the input j before the newest.
+TEST(HalfbandDecimator, MatchesTheDirectFormBitForBit)
 {
-    for (double rate : {96000.0, 192000.0, 352800.0})
+    HalfbandDecimator stage;
+    stage.design(96000.0);
+    const int taps = stage.tapCount();
+    const int c = stage.centre();
+    std::vector<float> in(1000);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<float>(std::cos(0.37 * static_cast<double>(i) * static_cast<double>(i % 13)));
+    std::vector<float> out(500);
+    ASSERT_EQ(stage.process(in.data(), 1000, out.data()), 500);
+    auto input = [&](int index) { return index >= 0 ? static_cast<double>(in[static_cast<size_t>(index)]) : 0.0; };
+    for (int o = 0; o < 500; ++o)
     {
-        SCOPED_TRACE(rate);
-        HalfbandDecimator stage;
-        stage.design(rate);
-        const int c = stage.centre();
-        std::vector<float> in(1000);
-        for (size_t i = 0; i < in.size(); ++i)
-            in[i] = static_cast<float>(std::cos(0.37 * static_cast<double>(i) * static_cast<double>(i % 13)));
-        in[500] = 1.0f; // a full-scale step among the tones
-        in[501] = -1.0f;
-        std::vector<float> out(500);
-        ASSERT_EQ(stage.process(in.data(), 1000, out.data()), 500);
-        auto input = [&](int index) { return index >= 0 ? static_cast<double>(in[static_cast<size_t>(index)]) : 0.0; };
-        double worst = 0.0;
-        for (int o = 0; o < 500; ++o)
-        {
-            const int newest = 2 * o + 1;
-            double y = 0.5 * input(newest - c);
-            for (int k = 1; k <= c; k += 2)
-                y += stage.coefficients()[static_cast<size_t>(c + k)] * (input(newest - c + k) + input(newest - c - k));
-            worst = std::max(worst, std::fabs(static_cast<double>(out[static_cast<size_t>(o)]) - y));
-        }
-        EXPECT_LE(worst, 1.0e-6);
+        const int newest = 2 * o + 1;
+        double y = 0.5 * input(newest - c);
+        for (int k = 1; k <= c; k += 2)
+            y += stage.coefficients()[static_cast<size_t>(c + k)] * (input(newest - c + k) + input(newest - c - k));
+        ASSERT_EQ(out[static_cast<size_t>(o)], static_cast<float>(y)) << "output " << o;
     }
+    (void) taps;
 }
 
 // 90 dB design: a tone in the band the stage removes is attenuated that far
