@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace fenwip::dsp {
 
@@ -75,20 +74,16 @@ public:
             hasCached = false;
             return cachedGaussian;
         }
-        float x = 0.0f;
-        float y = 0.0f;
-        const float r = polarPoint(x, y);
-        const float m = std::sqrt(-2.0f * std::log(r) / r);
-        cachedGaussian = y * m;
+        float second = 0.0f;
+        const float first = gaussianPair(second);
+        cachedGaussian = second;
         hasCached = true;
-        return x * m;
+        return first;
     }
 
-    // The next n deviates in one pass, for a block renderer: the same draws
-    // and cache as n gaussian() calls, with the logarithm from logPositive()
-    // instead of the library's, so each deviate is within two float steps
-    // of gaussian()'s (almost all are identical) and the generator's state
-    // afterwards is the same.
+    // The next n deviates of gaussian(), bit for bit, in one pass: a block
+    // renderer draws its noise ahead instead of branching on the cache for
+    // every sample.
     void fillGaussian(float* out, int n) noexcept
     {
         int i = 0;
@@ -97,37 +92,18 @@ public:
             out[i++] = cachedGaussian;
             hasCached = false;
         }
-        // The state in locals: the stores to out cannot then force it back
-        // to memory after every step.
-        Rng local = *this;
-        for (; i + 1 < n; i += 2)
-            out[i] = local.fastPair(out[i + 1]);
-        if (i < n)
+        if (i + 1 < n)
         {
-            out[i] = local.fastPair(local.cachedGaussian);
-            local.hasCached = true;
+            // The state in locals: the stores to out cannot then force it
+            // back to memory after every step.
+            Rng local = *this;
+            for (; i + 1 < n; i += 2)
+                out[i] = local.gaussianPair(out[i + 1]);
+            for (int w = 0; w < 4; ++w)
+                s[w] = local.s[w];
         }
-        *this = local;
-    }
-
-    // Natural logarithm of a positive normal float, in double, within 1e-10
-    // relative: inline and without the library call, which cost the voice a
-    // tenth of its time. value = 2^e m with m in [sqrt(1/2), sqrt(2)), and
-    // log m = 2 atanh(s) with s = (m - 1) / (m + 1), |s| < 0.172.
-    static double logPositive(float value) noexcept
-    {
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof bits);
-        const std::int32_t e = (static_cast<std::int32_t>(bits) - 0x3f3504f3) >> 23;
-        const std::uint32_t mantissaBits = bits - (static_cast<std::uint32_t>(e) << 23);
-        float mantissa = 0.0f;
-        std::memcpy(&mantissa, &mantissaBits, sizeof mantissa);
-        const double f = static_cast<double>(mantissa) - 1.0;
-        const double s = f / (2.0 + f);
-        const double s2 = s * s;
-        const double series =
-            2.0 * s * (1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0 + s2 * (1.0 / 9.0 + s2 / 11.0)))));
-        return static_cast<double>(e) * 0.69314718055994530942 + series;
+        if (i < n)
+            out[i] = gaussian();
     }
 
     std::uint32_t s[4] = {0x89025cc1u, 0x910a2decu, 0x658eec67u, 0xbeeb8da1u};
@@ -135,10 +111,11 @@ public:
     bool hasCached = false;
 
 private:
-    // One accepted point of the polar method: x and y uniform in (-1, 1),
-    // r = x^2 + y^2 inside the unit circle and above 0.
-    float polarPoint(float& x, float& y) noexcept
+    // One accepted polar-method pair: returns the first, stores the second.
+    float gaussianPair(float& second) noexcept
     {
+        float x = 0.0f;
+        float y = 0.0f;
         float r = 0.0f;
         do
         {
@@ -146,16 +123,7 @@ private:
             y = 2.0f * uniformFloat() - 1.0f;
             r = x * x + y * y;
         } while (r == 0.0f || r >= 1.0f);
-        return r;
-    }
-
-    // A pair of deviates by logPositive(): returns the first, stores the second.
-    float fastPair(float& second) noexcept
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        const float r = polarPoint(x, y);
-        const float m = std::sqrt(-2.0f * static_cast<float>(logPositive(r)) / r);
+        const float m = std::sqrt(-2.0f * std::log(r) / r);
         second = y * m;
         return x * m;
     }

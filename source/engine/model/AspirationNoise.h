@@ -28,12 +28,7 @@ public:
     void setCentre(double hz) noexcept;
     void reseed(std::uint64_t seed) noexcept;
 
-    double next() noexcept
-    {
-        float deviate = 0.0f;
-        rng.fillGaussian(&deviate, 1);
-        return filter(deviate);
-    }
+    double next() noexcept { return filter(rng.gaussian()); }
 
     // One sample from a deviate the caller drew from rng ahead of time
     // (rng.fillGaussian): the same as next() for that draw.

@@ -46,12 +46,7 @@ public:
         state = 0.0;
     }
 
-    double process() noexcept
-    {
-        float deviate = 0.0f;
-        rng.fillGaussian(&deviate, 1);
-        return filter(deviate);
-    }
+    double process() noexcept { return filter(rng.gaussian()); }
 
     // One sample from a deviate the caller drew from rng ahead of time
     // (rng.fillGaussian): the same as process() for that draw.

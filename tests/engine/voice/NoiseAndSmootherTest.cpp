@@ -8,8 +8,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -173,12 +171,10 @@ TEST(AspirationNoise, SeedZeroEqualsSeedOneAndSeedsDiffer)
 }
 } // namespace
 
-// The voice draws a chunk's deviates ahead in one pass, with its own
-// logarithm: the same draws as gaussian() (so the same generator state
-// after), each deviate within two float steps of gaussian()'s and nearly all
-// identical, whatever the cache holds and whatever the lengths (odd lengths
-// leave a cached second of a pair).
-TEST(Rng, FillGaussianFollowsSuccessiveDraws)
+// The voice draws a chunk's deviates ahead in one pass; they must be the
+// deviates gaussian() gives, bit for bit, whatever the cache holds and
+// whatever the lengths (odd lengths leave a cached second of a pair).
+TEST(Rng, FillGaussianEqualsSuccessiveDraws)
 {
     for (bool startCached : {false, true})
     {
@@ -190,46 +186,17 @@ TEST(Rng, FillGaussianFollowsSuccessiveDraws)
             filled.gaussian();
             drawn.gaussian();
         }
-        int total = 0;
-        int identical = 0;
-        for (int n : {0, 1, 2, 3, 7, 128, 5, 64, 1, 20000})
+        for (int n : {0, 1, 2, 3, 7, 128, 5, 64, 1})
         {
             SCOPED_TRACE(n);
             std::vector<float> block(static_cast<size_t>(n) + 1, -99.0f);
             filled.fillGaussian(block.data(), n);
             for (int i = 0; i < n; ++i)
-            {
-                const float expected = drawn.gaussian();
-                const float actual = block[static_cast<size_t>(i)];
-                ASSERT_LE(std::fabs(actual - expected), 2.5e-7f * std::fabs(expected)) << i;
-                identical += actual == expected ? 1 : 0;
-                ++total;
-            }
+                ASSERT_EQ(block[static_cast<size_t>(i)], drawn.gaussian()) << i;
             EXPECT_EQ(block[static_cast<size_t>(n)], -99.0f) << "wrote past the block";
             EXPECT_EQ(filled.hasCached, drawn.hasCached);
-            for (int w = 0; w < 4; ++w)
-                ASSERT_EQ(filled.s[w], drawn.s[w]) << "the same draws";
         }
-        EXPECT_GT(identical, total * 99 / 100);
     }
-}
-
-// The deviates' logarithm: within 1e-10 relative of the double-precision
-// library's over every binade of a positive float below 1 (where the
-// generator's radii lie) and a little above.
-TEST(Rng, LogPositiveWithinItsStatedError)
-{
-    double worst = 0.0;
-    for (std::uint32_t bits = 0x00800000u; bits < 0x3fc00000u; bits += 997)
-    {
-        float value = 0.0f;
-        std::memcpy(&value, &bits, sizeof value);
-        const double reference = std::log(static_cast<double>(value));
-        const double error = std::fabs(fenwip::dsp::Rng::logPositive(value) - reference);
-        worst = std::max(worst, reference == 0.0 ? error : error / std::fabs(reference));
-    }
-    EXPECT_LT(worst, 1e-10);
-    EXPECT_EQ(fenwip::dsp::Rng::logPositive(1.0f), 0.0);
 }
 
 // Filtering a drawn deviate is the same as drawing inside the noise.
