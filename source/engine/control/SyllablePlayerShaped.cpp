@@ -114,8 +114,8 @@ void tremorFactorsFromSines(double* values, int count, double depth)
 
 // Lowest and highest of f[0..count-1] (count >= 1) in four independent
 // lanes, so the comparisons do not wait on each other. The frequencies are
-// finite and positive (a start refuses anything else), so the order of the
-// comparisons cannot change the result.
+// exponentials of contours a start found finite: never NaN nor negative, so
+// the order of the comparisons cannot change the result.
 void frequencyBounds(const double* f, int count, double& lowest, double& highest)
 {
     double lo[4] = {f[0], f[0], f[0], f[0]}, hi[4] = {f[0], f[0], f[0], f[0]};
@@ -417,9 +417,10 @@ void SyllablePlayer::contourRun(double* __restrict frequencies, float* __restric
         *phasor = p;
 }
 
-// trackChunk away from fades, release and end: the serial recurrences
-// (contour, tremor and oscillator phases) each in its own pass, the
-// per-sample products in passes the compiler vectorises.
+// trackChunk away from fades, release and end: the serial recurrences in
+// two passes (contour with the tremor's phasor, then the oscillator's and
+// the tremor's phases), the per-sample products in passes the compiler
+// vectorises.
 FENWIP_WIDE_VECTORS
 void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict frequencies, float* __restrict scales,
                                  float* __restrict voiced, int chunk, double tremorDepth, double tremorStep,
