@@ -102,7 +102,15 @@ private:
         kNumSmoothed
     };
 
-    struct Ramp; // a frame's start value and slope across a chunk
+    struct Ramp;  // a frame's start value and slope across a chunk
+    struct Chunk; // a chunk's ramps and drawn deviates
+    // What the output half of a sample takes from its source half.
+    struct SourceSample
+    {
+        double w = 0.0;     // the gated lips' signal
+        double z = 0.0;     // square root of the breath envelope
+        double gates = 0.0; // the two gates' sum
+    };
 
     static constexpr int kPeriodicInterval = 8;
 
@@ -130,6 +138,9 @@ private:
                                                  double k) noexcept;
     // Renders count internal samples; false when one turned non-finite.
     bool processLabial(int count, float fracStart, float fracEnd) noexcept;
+    inline SourceSample sourceSample(const Chunk& c, int i) noexcept;
+    inline bool outputSample(const Chunk& c, int i, std::uint32_t sampleCount, const SourceSample& in,
+                      float* buffer) noexcept;
     bool applyOutputGain(float* out, int m, float fracStart, float fracEnd) noexcept;
 
     ProcessSpec currentSpec { 48000.0, 512, 0 };
@@ -168,6 +179,8 @@ private:
     // A chunk's Gaussian draws, taken ahead of the sample loop: left
     // tension, right tension, breath (one capacity() each).
     std::vector<float> deviates;
+    // A chunk's source halves, when the two halves run as separate loops.
+    std::vector<SourceSample> sourceSamples;
     dsp::Trachea trachea;
     model::UpperVocalTract tract;
 
