@@ -77,7 +77,7 @@ void BirdVoice::prepare(const ProcessSpec& processSpec)
     envelope = 0.0;
     aspiration.prepare(internalRateHz);
     deviates.assign(3 * (size_t) oversampling.capacity(), 0.0f);
-    sourceSamples.assign((size_t) oversampling.capacity(), SourceSample {});
+    sourceHalves.assign(3 * (size_t) oversampling.capacity(), 0.0);
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].prepare(internalRateHz, i == kBodyScale ? kBodySmoothingSeconds : kSmoothingSeconds);
     outputGain.prepare(hostRate, kSmoothingSeconds);
@@ -450,10 +450,18 @@ bool BirdVoice::processLabial(int count, float fracStart, float fracEnd) noexcep
         // Nothing the output half reads changes within the chunk, so the
         // halves run as two loops: each loop's recurrences then overlap
         // better than the whole sample's do (about 5% faster), same values.
+        double* w = sourceHalves.data();
+        double* z = w + oversampling.capacity();
+        double* gates = z + oversampling.capacity();
         for (int i = 0; i < count; ++i)
-            sourceSamples[(size_t) i] = sourceSample(c, i);
+        {
+            const SourceSample in = sourceSample(c, i);
+            w[i] = in.w;
+            z[i] = in.z;
+            gates[i] = in.gates;
+        }
         for (int i = 0; i < count; ++i)
-            finite = outputSample(c, i, firstCount + (std::uint32_t) i, sourceSamples[(size_t) i], buffer) && finite;
+            finite = outputSample(c, i, firstCount + (std::uint32_t) i, {w[i], z[i], gates[i]}, buffer) && finite;
         return finite;
     }
     for (int i = 0; i < count; ++i)

@@ -179,8 +179,9 @@ private:
     // A chunk's Gaussian draws, taken ahead of the sample loop: left
     // tension, right tension, breath (one capacity() each).
     std::vector<float> deviates;
-    // A chunk's source halves, when the two halves run as separate loops.
-    std::vector<SourceSample> sourceSamples;
+    // A chunk's source halves (w, then z, then gates), when the two halves
+    // run as separate loops.
+    std::vector<double> sourceHalves;
     dsp::Trachea trachea;
     model::UpperVocalTract tract;
 
