@@ -7,7 +7,6 @@
 #include "Presets.h"
 #include "SavedState.h"
 
-
 #include <BinaryData.h>
 
 namespace
