@@ -67,15 +67,6 @@ void setToDefaults(juce::AudioProcessorValueTreeState& tree, const juce::StringA
         if (auto* p = tree.getParameter(id))
             p->setValueNotifyingHost(p->getDefaultValue());
 }
-
-// Values set some other way than a state can still turn out non-finite.
-void resetNonFiniteParameters(juce::AudioProcessorValueTreeState& tree)
-{
-    for (auto* p : tree.processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*>(p))
-            if (!std::isfinite(ranged->getValue()))
-                ranged->setValueNotifyingHost(ranged->getDefaultValue());
-}
 } // namespace
 
 void restoreStateXml(const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& tree, PresetManager* presets)
@@ -86,7 +77,6 @@ void restoreStateXml(const juce::XmlElement& xml, juce::AudioProcessorValueTreeS
         const auto dropped = dropNonFiniteValues(restored);
         tree.replaceState(restored);
         setToDefaults(tree, dropped);
-        resetNonFiniteParameters(tree);
     }
 
     if (presets == nullptr)
