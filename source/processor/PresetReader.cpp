@@ -121,8 +121,10 @@ PresetDocument readChecked(std::string_view jsonText, const std::vector<PresetPa
     {
         document = Json::parse(jsonText.begin(), jsonText.end());
     }
-    catch (const Json::parse_error& e)
+    catch (const Json::exception& e)
     {
+        // A syntax error, or a number literal beyond the double range, which
+        // the library reports while parsing as an out-of-range error.
         throw PresetError { std::string("not valid JSON: ") + e.what() };
     }
 

@@ -128,6 +128,23 @@ TEST(PresetReader, ParseErrorsCarryTheLibraryMessage)
     }
 }
 
+// The library reports a number beyond the double range while parsing, but not
+// as a syntax error: the reader must refuse it all the same, never throw.
+TEST(PresetReader, NumbersBeyondTheDoubleRangeAreRefusedNotThrown)
+{
+    for (const std::string text : { document(R"({"perf.snap": 1e400})"), document(R"({"perf.snap": -2e308})"),
+                                    document("{}", kFormat + R"(, "version": 1e999, "name": "T")"),
+                                    document(R"({"not.a.parameter": 1e400})") })
+    {
+        SCOPED_TRACE(text);
+        PresetReadResult result;
+        ASSERT_NO_THROW(result = read(text));
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(result.error.rfind("not valid JSON: ", 0), 0u) << result.error;
+        EXPECT_NE(result.error.find("number overflow"), std::string::npos) << result.error;
+    }
+}
+
 float valueOf(const PresetDocument& preset, const std::string& id)
 {
     for (const auto& v : preset.values)
