@@ -9,7 +9,7 @@ orvane_test(engine_bank_tests
     bank/io/SyllableBankReaderErrorsTest.cpp
     bank/io/SyllableBankReaderFuzzTest.cpp
     bank/io/SyllableBankReaderTest.cpp
-  LIBS fenwip_bank)
+  LIBS fenwip_bank orvane_fuzz_support)
 target_compile_definitions(engine_bank_tests PRIVATE
   ORVANE_BANKS_DIR="${PROJECT_SOURCE_DIR}/resources/banks")
 
@@ -21,7 +21,8 @@ if(TARGET bankgen)
       -DOUT_DIR=${CMAKE_CURRENT_BINARY_DIR}/regenerated_banks
       -DREF_DIR=${PROJECT_SOURCE_DIR}/resources/banks
       -P ${CMAKE_CURRENT_SOURCE_DIR}/bank/RegenerateBanks.cmake)
-  set_tests_properties(bank_documents_regenerate PROPERTIES TIMEOUT 900)
+  set_tests_properties(bank_documents_regenerate PROPERTIES TIMEOUT 900 LABELS "${ORVANE_TEST_LABELS}")
+  add_dependencies(orvane_sanitized_tests bankgen)
 endif()
 
 # The generator's own tests (engine-only tool, no JUCE).

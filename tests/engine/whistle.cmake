@@ -11,9 +11,8 @@ orvane_test(engine_whistle_tests
     whistle/path/WhistleOutputStageTest.cpp
     whistle/dsp/FastSineTest.cpp
   LIBS fenwip_whistle)
-# Replaces the global allocation functions to count heap use on the audio path.
+# Counts heap use on the audio path through the shared heap watch.
 orvane_test(engine_whistle_alloc_tests
   SOURCES
-    whistle/alloc/CountingAllocator.cpp
     whistle/alloc/EngineAllocationTest.cpp
-  LIBS fenwip_whistle)
+  LIBS fenwip_whistle orvane_heap_watch)

@@ -1,7 +1,6 @@
 # Tests of the anatomy model and the room (their own binary beside the
-# whistle component's). RoomAllocationTest replaces the global allocation
-# functions of this binary (the shared counting allocator) to count heap use
-# on the audio path.
+# whistle component's). RoomAllocationTest counts heap use on the audio path
+# through the shared heap watch.
 orvane_test(engine_whistle_ar_tests
   SOURCES
     whistle/anatomy/BirdTest.cpp
@@ -9,5 +8,4 @@ orvane_test(engine_whistle_ar_tests
     whistle/room/RoomTest.cpp
     whistle/room/RoomLevelTest.cpp
     whistle/room/RoomAllocationTest.cpp
-    whistle/alloc/CountingAllocator.cpp
-  LIBS fenwip_whistle fenwip_bank)
+  LIBS fenwip_whistle fenwip_bank orvane_heap_watch)

@@ -7,4 +7,4 @@ orvane_test(processor_anatomical_tests
     anatomical/AnatomicalOutputTest.cpp
     anatomical/ProcessorPhysiologyTest.cpp
     anatomical/VoiceParamReaderTest.cpp
-  LIBS Orvane)
+  LIBS Orvane orvane_heap_watch)

@@ -5,10 +5,9 @@ orvane_test(processor_whistle_tests
   LIBS Orvane OrvaneBinaryData)
 target_include_directories(processor_whistle_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/whistle)
 
-# Replaces the global allocation functions to count heap use while processing.
+# Counts heap use while processing through the shared heap watch.
 orvane_test(processor_whistle_alloc_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/whistle/WhistleAllocationTest.cpp
-    ${PROJECT_SOURCE_DIR}/tests/engine/whistle/alloc/CountingAllocator.cpp
-  LIBS Orvane OrvaneBinaryData)
+  LIBS Orvane OrvaneBinaryData orvane_heap_watch)
 target_include_directories(processor_whistle_alloc_tests PRIVATE ${CMAKE_CURRENT_LIST_DIR}/whistle)

@@ -1,107 +1,58 @@
 // Counts heap allocations made while blocks are processed, after preparation:
-// the audio thread must never allocate. This file replaces the global
-// operator new and delete and the C allocator for the whole test binary;
-// counting is on only inside a CountingScope.
+// the audio thread must never allocate. The shared heap watch counts the C
+// allocator, which the framework uses directly, as well as operator new.
 #include "AnatomicalFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/HeapWatch.h"
 
-namespace
-{
-std::atomic<bool> counting {false};
-std::atomic<int> allocations {0};
-
-void noteAllocation() noexcept
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-}
-
-struct CountingScope
-{
-    CountingScope()
-    {
-        allocations = 0;
-        counting = true;
-    }
-    ~CountingScope() { counting = false; }
-};
-} // namespace
-
-// The framework allocates with malloc and realloc directly (its heap blocks),
-// the standard library through operator new: count the C allocator, which
-// both end in, by interposing it over glibc's.
-extern "C"
-{
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
-void __libc_free(void*);
-
-void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(count, size);
-}
-void* realloc(void* p, std::size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    *out = __libc_memalign(alignment, size);
-    return *out != nullptr ? 0 : 12; // ENOMEM
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    if (void* p = std::malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using fenwip::testing::HeapWatch;
 
 namespace
 {
 TEST(AllocationCounter, SeesTheFrameworkAndTheStandardLibrary)
 {
     {
-        CountingScope scope;
+        HeapWatch watch;
         juce::MidiBuffer fresh;
         fresh.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-        EXPECT_GT(allocations.load(), 0);
+        EXPECT_GT(watch.counts().allocations, 0);
     }
     {
-        CountingScope scope;
+        HeapWatch watch;
         std::vector<float> grown;
         grown.resize(1000);
-        EXPECT_GT(allocations.load(), 0);
+        EXPECT_GT(watch.counts().allocations, 0);
+    }
+}
+
+// A block whose MIDI buffer must grow for the keyboard's queued notes makes
+// the framework reallocate on the audio thread, through realloc rather than
+// operator new: the watch sees it. With room reserved, the same block is clean.
+TEST_F(AnatomicalFixture, TheWatchSeesTheFrameworkAllocateInAProcessorBlock)
+{
+    processor->prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    for (const bool reserved : {false, true})
+    {
+        SCOPED_TRACE(reserved ? "host buffer with room" : "host buffer without room");
+        juce::MidiBuffer hostMidi;
+        if (reserved)
+            hostMidi.ensureSize(4096);
+        for (int note = 60; note < 72; ++note)
+            processor->getKeyboardState().noteOn(1, note, 0.8f); // message thread
+        long allocations = 0;
+        {
+            HeapWatch watch;
+            processor->processBlock(buffer, hostMidi);
+            allocations = watch.counts().allocations;
+        }
+        if (reserved)
+            EXPECT_EQ(allocations, 0);
+        else
+            EXPECT_GE(allocations, 1);
+        processor->getKeyboardState().allNotesOff(1);
+        hostMidi.ensureSize(4096);
+        processor->processBlock(buffer, hostMidi);
     }
 }
 
@@ -118,10 +69,11 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
     midi.addEvent(noteOff(60), 300);
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 700); // clamped into the block
     {
-        CountingScope scope;
+        HeapWatch watch;
         for (int block = 0; block < 50; ++block)
             path.process(buffer, 512, block % 10 == 0 ? midi : empty, nullptr, cache());
-        EXPECT_EQ(allocations.load(), 0) << "the anatomical path";
+        EXPECT_EQ(watch.counts().allocations, 0) << "the anatomical path";
+        EXPECT_EQ(watch.counts().releases, 0) << "the anatomical path";
     }
 
     // The whole processor in the anatomical engine, then switching back and
@@ -130,11 +82,11 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
     juce::MidiBuffer hostMidi;
     hostMidi.ensureSize(4096);
     auto& voiceType = *processor->getParameterTree().getParameter("voice.type");
-    int total = 0;
+    long allocations = 0, releases = 0;
     for (float type : {1.0f, 0.0f, 1.0f})
     {
         voiceType.setValueNotifyingHost(type); // message-thread work, not counted
-        CountingScope scope;
+        HeapWatch watch;
         for (int block = 0; block < 20; ++block)
         {
             hostMidi.clear();
@@ -142,8 +94,10 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
                 hostMidi.addEvents(midi, 0, 512, 0);
             processor->processBlock(buffer, hostMidi);
         }
-        total += allocations.load();
+        allocations += watch.counts().allocations;
+        releases += watch.counts().releases;
     }
-    EXPECT_EQ(total, 0) << "the processor's blocks, switching engines both ways";
+    EXPECT_EQ(allocations, 0) << "the processor's blocks, switching engines both ways";
+    EXPECT_EQ(releases, 0) << "the processor's blocks, switching engines both ways";
 }
 } // namespace

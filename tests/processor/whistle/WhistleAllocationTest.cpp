@@ -1,6 +1,6 @@
 #include "WhistleRig.h"
 
-#include "../../engine/whistle/alloc/CountingAllocator.h"
+#include "support/HeapWatch.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CountingAllocator.h"
+#include "support/HeapWatch.h"
 
 #include "../EngineHarness.h"
 #include "../TestBank.h"
@@ -44,6 +44,25 @@ TEST(WhistleEngineAllocation, ProcessingNeverAllocatesAfterPrepare)
     const HeapCounts counts = watch.counts();
     EXPECT_EQ(counts.allocations, 0);
     EXPECT_EQ(counts.releases, 0);
+}
+
+// The engine's report callback runs on the audio path; one that records into
+// a growing vector allocates there, and the watch must say so.
+TEST(WhistleEngineAllocation, TheWatchSeesAnAllocationOnTheAudioPath)
+{
+    const SyllableBank bank = makeRegularBank(8, 6, true);
+    EngineRig rig(bank, 48000.0, 5, true);
+    rig.settings.polyphony = 4;
+    const std::vector<PlayEvent> keys{on(0, 60), on(10, 64)};
+    std::vector<float> left(512), right(512);
+
+    HeapWatch watch;
+    rig.engine.process(keys.data(), static_cast<int>(keys.size()), 512, rig.settings, left.data(), right.data());
+    for (int b = 0; b < 20; ++b)
+        rig.engine.process(nullptr, 0, 512, rig.settings, left.data(), right.data());
+    const HeapCounts counts = watch.counts();
+    ASSERT_FALSE(rig.feed.entries.empty());
+    EXPECT_GE(counts.allocations, 1);
 }
 
 TEST(WhistleEngineAllocation, TheWatchSeesAnAllocation)

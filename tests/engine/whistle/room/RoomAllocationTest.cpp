@@ -1,4 +1,4 @@
-#include "../alloc/CountingAllocator.h"
+#include "support/HeapWatch.h"
 #include "RoomTestSupport.h"
 #include "model/anatomy/Bird.h"
 
