@@ -42,16 +42,47 @@ std::unique_ptr<juce::XmlElement> makeStateXml(juce::AudioProcessorValueTreeStat
 
 namespace
 {
-// A restored "nan" or "inf" (or a number beyond the float range) would land a
-// choice or integer parameter on its minimum and stick in the engines'
-// smoothers: drop such values, so those parameters take their defaults as a
+// The framework's number reader keeps a decimal exponent in an int without a
+// bound: ten or more exponent digits overflow it (undefined behaviour; in
+// practice a wrapped exponent, so "7.5e4294967297" reads as 75). Only a
+// damaged state holds such a text. Scans as that reader does, and a little
+// further (past a second point), so no such text slips through.
+bool hasOverlongExponent(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (p.isDigit() || *p == '.')
+        ++p;
+    if (*p != 'e' && *p != 'E')
+        return false;
+    ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    while (*p == '0')
+        ++p;
+    int digits = 0;
+    for (; p.isDigit(); ++p)
+        ++digits;
+    return digits > 9;
+}
+
+bool readsAsFiniteNumber(const juce::String& text)
+{
+    return !hasOverlongExponent(text) && std::isfinite(text.getFloatValue());
+}
+
+// A restored "nan" or "inf" (or a number beyond the float range, or one the
+// framework cannot read safely) would land a choice or integer parameter on
+// its minimum and stick in the engines' smoothers: drop such values before
+// the framework reads them, so those parameters take their defaults as a
 // missing value does.
 juce::StringArray dropNonFiniteValues(juce::ValueTree& state)
 {
     static const juce::Identifier id("id"), value("value");
     juce::StringArray dropped;
     for (auto child : state)
-        if (child.hasProperty(value) && !std::isfinite(child.getProperty(value).toString().getFloatValue()))
+        if (child.hasProperty(value) && !readsAsFiniteNumber(child.getProperty(value).toString()))
         {
             child.removeProperty(value, nullptr);
             dropped.add(child.getProperty(id).toString());

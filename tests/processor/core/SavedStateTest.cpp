@@ -130,6 +130,30 @@ TEST_F(SavedStateTest, NonFiniteValuesAreRestoredAsDefaults)
     EXPECT_TRUE(allFiniteWithin(buffer, 1.0f));
 }
 
+// The framework's number reader overflows an int on exponents of ten or more
+// digits (a wrapped exponent: "7.5e4294967297" would read as 75). Such a
+// damaged value is restored as the default, like any value that is not a
+// finite number; shorter exponents keep their meaning.
+TEST_F(SavedStateTest, OverlongExponentsAreRestoredAsDefaults)
+{
+    const std::pair<const char*, float> cases[] = {
+        { "7.5e4294967297", -6.0f }, { "1e2557373049", -6.0f },     { " -3E+0000004294967296", -6.0f },
+        { "2e-4294967295", -6.0f },  { "-4e-000000000400", -0.0f },
+        { "-2.5e0", -2.5f },         { "1e-999999999", 0.0f },
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE(text);
+        setPlain("out.master_db", -20.0f);
+        auto xml = saveXml();
+        for (auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
+            if (child->getStringAttribute("id") == "out.master_db")
+                child->setAttribute("value", text);
+        restore(*xml, *processor);
+        EXPECT_NEAR(processor->rawParam(fenwip::row::kOutMasterDb)->load(), expected, 1.0e-5f);
+    }
+}
+
 TEST_F(SavedStateTest, EmptyGarbageAndTruncatedBlobsChangeNothing)
 {
     setPlain("perf.snap", 0.5f);
