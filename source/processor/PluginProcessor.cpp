@@ -172,9 +172,7 @@ void OrvaneAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void OrvaneAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes <= 0)
-        return;
-    if (auto xml = getXmlFromBinary(data, sizeInBytes))
+    if (auto xml = orvane::state::readStateXml(data, sizeInBytes))
         orvane::state::restoreStateXml(*xml, parameters, presetManager.get());
 }
 

@@ -22,6 +22,48 @@ bool parsePresetUserFlag(const juce::String& text)
     return false;
 }
 
+namespace
+{
+// The envelope's text, as far as the framework would read it, is UTF-8. Its
+// XML reader steps over a sequence by the lead byte alone, so a lead byte
+// without its continuation bytes would carry it past the end of its buffer.
+bool envelopeTextIsUtf8(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return true; // the framework finds no XML in it
+    const auto* bytes = static_cast<const char*>(data);
+    const auto stringLength = (int) juce::ByteOrder::littleEndianInt(bytes + 4);
+    const int textBytes = juce::jmin(sizeInBytes - 8, stringLength);
+    return textBytes <= 0 || juce::CharPointer_UTF8::isValidString(bytes + 8, textBytes);
+}
+
+// XML allows an attribute once per element; the framework's reader keeps
+// both, then reads the first and writes the last, so such a state would not
+// save as it was adopted.
+bool repeatsAnAttribute(const juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    for (int i = 1; i < count; ++i)
+        for (int j = 0; j < i; ++j)
+            if (element.getAttributeName(i) == element.getAttributeName(j))
+                return true;
+    for (const auto* child : element.getChildIterator())
+        if (repeatsAnAttribute(*child))
+            return true;
+    return false;
+}
+} // namespace
+
+std::unique_ptr<juce::XmlElement> readStateXml(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0 || !envelopeTextIsUtf8(data, sizeInBytes))
+        return nullptr;
+    auto xml = juce::AudioProcessor::getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || repeatsAnAttribute(*xml))
+        return nullptr;
+    return xml;
+}
+
 std::unique_ptr<juce::XmlElement> makeStateXml(juce::AudioProcessorValueTreeState& tree, PresetManager* presets)
 {
     const auto state = tree.copyState();

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 #include "Presets.h"
 #include "SavedState.h"
+#include "StateEnvelope.h"
 
 #include <limits>
 
@@ -152,6 +153,36 @@ TEST_F(SavedStateTest, OverlongExponentsAreRestoredAsDefaults)
         restore(*xml, *processor);
         EXPECT_NEAR(processor->rawParam(fenwip::row::kOutMasterDb)->load(), expected, 1.0e-5f);
     }
+}
+
+// A state we wrote is UTF-8 and well-formed XML. The framework's reader
+// accepts texts that are neither, and runs past the end of one with a broken
+// UTF-8 sequence: such a state is ignored, as any damaged state is.
+TEST_F(SavedStateTest, TextsThatAreNotUtf8OrNotXmlChangeNothing)
+{
+    setPlain("perf.snap", 0.5f);
+    const auto before = saveXml()->toString();
+    const std::string head = R"(<?xml version="1.0" encoding="UTF-8"?><PARAMS presetName=")";
+    const std::string body = R"(<PARAM id="perf.snap" value="0.25"/></PARAMS>)";
+    const std::pair<const char*, std::string> cases[] = {
+        { "a Latin-1 byte", head + "Gr\xfcnfink\">" + body },
+        { "a lead byte at the end, inside quotes", head + "Finch\xe2" },
+        { "a lead byte before the closing quote", head + "Fin\xf0\x9f\">" + body },
+        { "an attribute twice", head + R"(Finch"><PARAM id="perf.snap" value="0.25" value="0.75"/></PARAMS>)" },
+    };
+    for (const auto& [what, text] : cases)
+    {
+        SCOPED_TRACE(what);
+        const auto bytes = stateEnvelope(text);
+        processor->setStateInformation(bytes.data(), (int) bytes.size());
+        EXPECT_EQ(saveXml()->toString(), before);
+    }
+
+    // Well-formed UTF-8 beyond ASCII is a state like any other.
+    const auto bytes = stateEnvelope(head + "Gr\xc3\xbcnfink\">" + body);
+    processor->setStateInformation(bytes.data(), (int) bytes.size());
+    EXPECT_EQ(presetName(), juce::String::fromUTF8("Gr\xc3\xbcnfink"));
+    EXPECT_EQ(processor->rawParam(fenwip::row::kPerfSnap)->load(), 0.25f);
 }
 
 TEST_F(SavedStateTest, EmptyGarbageAndTruncatedBlobsChangeNothing)
