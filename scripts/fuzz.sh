@@ -12,7 +12,8 @@ configure_sanitized
 cmake --build "$SANITIZE_DIR" --target engine_bank_tests preset_reader_tests processor_tests -j "$JOBS"
 
 export ORVANE_FUZZ_CASES="${ORVANE_FUZZ_CASES:-1000000}"
-echo "Fuzzing each reader on $ORVANE_FUZZ_CASES inputs (seed: ${ORVANE_FUZZ_SEED:-the suite's})"
+seed="${ORVANE_FUZZ_SEED:-none, the suite seeds}"
+echo "Fuzzing each reader on $ORVANE_FUZZ_CASES inputs (ORVANE_FUZZ_SEED: $seed)"
 runs=(
   "tests/engine/engine_bank_tests SyllableBankReaderFuzz.*"
   "tests/processor/preset_reader_tests PresetReaderFuzz.*"

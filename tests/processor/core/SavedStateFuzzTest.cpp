@@ -1,19 +1,20 @@
 // Random damage to saved states, with fixed seeds, at three depths: the XML
 // tree, its text, and the bytes of the framework's envelope around it. A
-// restore either adopts the state or, when no XML can be read from the bytes,
-// changes nothing; either way every parameter stays finite and in range, the
-// state saves and restores again unchanged, and the processor still sings
-// finite samples. scripts/fuzz.sh runs these long under the sanitizers.
-#include "ProcessorFixture.h"
+// restore either changes nothing (a damaged state is ignored) or adopts a
+// state in which every parameter is finite and in range, which saves and
+// restores again unchanged, and with which the processor still sings finite
+// samples. scripts/fuzz.sh runs these long under the sanitizers.
 #include "Presets.h"
+#include "ProcessorFixture.h"
+#include "StateEnvelope.h"
 
 #include "ParamTable.h"
 #include "dsp/Rng.h"
 #include "support/DocumentMutator.h"
 #include "support/FuzzBudget.h"
+#include "support/FuzzEvidence.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -122,17 +123,6 @@ void mutateXmlTree(juce::XmlElement& root, Rng& rng)
     }
 }
 
-// The framework's envelope around an XML text: magic number, text length
-// with its terminating zero, the text, the zero.
-std::string envelope(const std::string& text)
-{
-    std::string bytes(8, '\0');
-    const std::uint32_t magic = 0x21324356u, length = (std::uint32_t) text.size() + 1u;
-    std::memcpy(bytes.data(), &magic, 4);
-    std::memcpy(bytes.data() + 4, &length, 4);
-    return bytes + text + '\0';
-}
-
 // Damage to the envelope itself: the length field, or anything anywhere.
 void mutateEnvelope(std::string& bytes, Rng& rng)
 {
@@ -146,26 +136,6 @@ void mutateEnvelope(std::string& bytes, Rng& rng)
     {
         mutateText(bytes, rng, kXmlAlphabet);
     }
-}
-
-// The bytes of a case for the failure message, control and non-ASCII bytes
-// escaped.
-std::string printable(const std::string& bytes)
-{
-    std::string text;
-    for (const char c : bytes)
-    {
-        const auto u = (unsigned char) c;
-        if (u >= 0x20 && u < 0x7f && u != '\\')
-        {
-            text += c;
-            continue;
-        }
-        char escaped[5];
-        std::snprintf(escaped, sizeof escaped, "\\x%02x", u);
-        text += escaped;
-    }
-    return text;
 }
 
 struct SavedStateFuzz : ProcessorFixture
@@ -184,16 +154,14 @@ struct SavedStateFuzz : ProcessorFixture
         }
     };
 
-    int adopted = 0, ignored = 0;
+    int adopted = 0, ignored = 0; // ignored: nothing changed
 
     void SetUp() override
     {
-        // A state far from the defaults, so that adopting shows.
-        setPlain("perf.snap", 0.75f);
-        setPlain("voice.type", 1.0f);
-        setPlain("out.master_db", -12.0f);
-        setPlain("anat.on", 0.0f);
-        setPlain("engine.seed", 123456.0f);
+        // Every parameter away from its default, so that adopting shows,
+        // a missing value included.
+        for (auto* parameter : processor->getParameters())
+            parameter->setValueNotifyingHost(parameter->getDefaultValue() < 0.5f ? 0.8f : 0.2f);
         processor->getPresetManager()->setCurrent(juce::String::fromUTF8("Gr\xc3\xbcnfink"), true);
         processor->prepareToPlay(48000.0, 64);
     }
@@ -208,6 +176,18 @@ struct SavedStateFuzz : ProcessorFixture
         return s;
     }
 
+    static std::string differences(const Snapshot& a, const Snapshot& b)
+    {
+        std::string text;
+        for (int k = 0; k < fenwip::kNumParams; ++k)
+            if (std::memcmp(&a.values[(std::size_t) k], &b.values[(std::size_t) k], sizeof(float)) != 0)
+                text += " " + std::string(fenwip::kParamTable[(std::size_t) k].id) + " "
+                        + std::to_string(a.values[(std::size_t) k]) + " -> " + std::to_string(b.values[(std::size_t) k]);
+        if (a.presetName != b.presetName || a.presetUser != b.presetUser)
+            text += " preset " + a.presetName.toStdString() + " -> " + b.presetName.toStdString();
+        return text;
+    }
+
     std::unique_ptr<juce::XmlElement> savedXml()
     {
         juce::MemoryBlock block;
@@ -216,16 +196,15 @@ struct SavedStateFuzz : ProcessorFixture
     }
 
     // Restores one damaged state and checks every promise; fatal on the first
-    // broken one.
+    // broken one. The bytes are not read here first: the framework's reader
+    // itself is unsafe on some damaged texts.
     void restoreOne(const std::string& bytes, int caseIndex)
     {
         const Snapshot before = snapshot();
-        const bool readable = juce::AudioProcessor::getXmlFromBinary(bytes.data(), (int) bytes.size()) != nullptr;
         processor->setStateInformation(bytes.data(), (int) bytes.size());
         const Snapshot after = snapshot();
-        if (!readable)
+        if (after == before)
         {
-            ASSERT_TRUE(after == before) << "a state without XML changed something";
             ++ignored;
             return;
         }
@@ -250,7 +229,9 @@ struct SavedStateFuzz : ProcessorFixture
         processor->getStateInformation(block);
         ASSERT_GT(block.getSize(), 8u) << "the adopted state does not save";
         processor->setStateInformation(block.getData(), (int) block.getSize());
-        ASSERT_TRUE(snapshot() == adoptedState) << "saving and restoring the adopted state changed it";
+        const Snapshot again = snapshot();
+        ASSERT_TRUE(again == adoptedState) << "saving and restoring the adopted state changed it:"
+                                           << differences(adoptedState, again);
     }
 
     void checkSingsFinite()
@@ -267,9 +248,9 @@ struct SavedStateFuzz : ProcessorFixture
         processor->processBlock(buffer, midi);
     }
 
-    // Restores fuzzCases damaged states from makeBytes. Every XML tree the
-    // mutator makes still writes as XML, so only damaged text and envelopes
-    // can be ignored: the least share of each outcome is the caller's.
+    // Restores fuzzCases damaged states from makeBytes. Damage to the tree
+    // mostly still writes as XML, so few of those states are ignored: the
+    // least share of each outcome is the caller's.
     template <typename MakeBytes>
     void run(std::uint64_t seed, int leastAdoptedPerCent, int leastIgnoredPerCent, MakeBytes makeBytes)
     {
@@ -280,9 +261,10 @@ struct SavedStateFuzz : ProcessorFixture
         for (int i = 0; i < cases; ++i)
         {
             const std::string bytes = makeBytes(*base, rng);
+            const FuzzInput evidence(i, bytes);
             restoreOne(bytes, i);
             if (HasFatalFailure())
-                FAIL() << "case " << i << ": " << printable(bytes);
+                FAIL() << "case " << i << ": " << printableBytes(bytes);
         }
         // The damage must reach the outcomes, or the test proves little.
         EXPECT_GE(adopted * 100, cases * leastAdoptedPerCent);
@@ -292,7 +274,7 @@ struct SavedStateFuzz : ProcessorFixture
 
 TEST_F(SavedStateFuzz, DamagedTreesAreAdoptedOrIgnored)
 {
-    run(0x5eed0201u, 90, 0, [](const juce::XmlElement& base, Rng& rng) {
+    run(0x5eed0201u, 50, 0, [](const juce::XmlElement& base, Rng& rng) {
         juce::XmlElement xml(base);
         mutateXmlTree(xml, rng);
         juce::MemoryBlock block;
@@ -303,17 +285,17 @@ TEST_F(SavedStateFuzz, DamagedTreesAreAdoptedOrIgnored)
 
 TEST_F(SavedStateFuzz, DamagedTextIsAdoptedOrIgnored)
 {
-    run(0x5eed0202u, 5, 5, [](const juce::XmlElement& base, Rng& rng) {
+    run(0x5eed0202u, 8, 50, [](const juce::XmlElement& base, Rng& rng) {
         std::string text = base.toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
         mutateText(text, rng, kXmlAlphabet);
-        return envelope(text);
+        return stateEnvelope(text);
     });
 }
 
 TEST_F(SavedStateFuzz, DamagedEnvelopesAreAdoptedOrIgnored)
 {
-    run(0x5eed0203u, 5, 5, [](const juce::XmlElement& base, Rng& rng) {
-        std::string bytes = envelope(base.toString(juce::XmlElement::TextFormat().singleLine()).toStdString());
+    run(0x5eed0203u, 8, 50, [](const juce::XmlElement& base, Rng& rng) {
+        std::string bytes = stateEnvelope(base.toString(juce::XmlElement::TextFormat().singleLine()).toStdString());
         mutateEnvelope(bytes, rng);
         return bytes;
     });

@@ -7,6 +7,7 @@
 #include "dsp/Rng.h"
 #include "support/DocumentMutator.h"
 #include "support/FuzzBudget.h"
+#include "support/FuzzEvidence.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,7 @@ TEST(PresetReaderFuzz, DamagedTreesReadOrAreRefused)
         Json document = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
         mutateJsonTree(document, rng);
         const std::string text = document.dump();
+        const FuzzInput evidence(i, text);
         readOne(text, tally);
         if (HasFatalFailure())
             FAIL() << "case " << i << ": " << text;
@@ -180,6 +182,7 @@ TEST(PresetReaderFuzz, DamagedTextReadsOrIsRefused)
     {
         std::string text = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
         mutateText(text, rng);
+        const FuzzInput evidence(i, text);
         readOne(text, tally);
         if (HasFatalFailure())
             FAIL() << "case " << i << ": " << text;

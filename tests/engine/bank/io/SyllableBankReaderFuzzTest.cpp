@@ -9,6 +9,7 @@
 #include "io/SyllableBankReader.h"
 #include "support/DocumentMutator.h"
 #include "support/FuzzBudget.h"
+#include "support/FuzzEvidence.h"
 
 #include <gtest/gtest.h>
 
@@ -66,9 +67,11 @@ TEST(SyllableBankReaderFuzz, DamagedTreesReadOrThrow)
     {
         Json document = valid;
         mutateJsonTree(document, rng);
-        readOne(document.dump(), tally);
+        const std::string text = document.dump();
+        const FuzzInput evidence(i, text);
+        readOne(text, tally);
         if (HasFatalFailure())
-            FAIL() << "case " << i << ": " << document.dump();
+            FAIL() << "case " << i << ": " << text;
     }
     // The damage must reach every outcome, or the test proves little.
     EXPECT_GT(tally.reads, cases / 40);
@@ -86,6 +89,7 @@ TEST(SyllableBankReaderFuzz, DamagedTextReadsOrThrows)
     {
         std::string text = valid;
         mutateText(text, rng);
+        const FuzzInput evidence(i, text);
         readOne(text, tally);
         if (HasFatalFailure())
             FAIL() << "case " << i << ": " << text;
