@@ -172,7 +172,7 @@ void AnatomicalPath::applyEvent(const juce::MidiMessageMetadata& event, const Pa
     if (physiologyMode(params))
         keyboard.refreshPhysioBeta();
     // Perform mode hands note-ons and note-offs to the voice allocator here
-    // once it exists.
+    // once it exists; all notes off is a note-off of every held slot.
 }
 
 void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept
