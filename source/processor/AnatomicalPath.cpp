@@ -54,7 +54,8 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
 
 void AnatomicalPath::releaseForSwitch() noexcept
 {
-    // Perform voices take this release as note-offs of every held slot.
+    // Perform mode releases every held slot here, as its note-off would, once
+    // it exists.
     latchedAtSwitch = keyboard.noteLatched;
     keyboard.releaseForSwitch();
     releasedSamples = 0;
