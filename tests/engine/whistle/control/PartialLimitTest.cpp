@@ -1,8 +1,7 @@
 // Partials at or above half the sample rate are not rendered: a steady tone
 // whose upper harmonics lie beyond it leaves nothing at their fold-back
 // frequencies, with anatomy and without, at the common host rates.
-#include "control/SyllablePlayer.h"
-#include "model/anatomy/Bird.h"
+#include "../EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +29,7 @@ std::vector<float> renderTone(double rate, double hz, const Bird* bird)
     const std::vector<float> amp(points, 1.0f);
     SyllablePlayer p;
     p.prepare(rate);
-    PlayerStart start;
-    start.logFreq = logFreq.data();
-    start.amp = amp.data();
-    start.points = points;
+    PlayerStart start = fenwip::testing::contourStart(logFreq, amp);
     start.level = 0.4;
     start.pan = -1.0f; // all left
     start.harmonics = true;

@@ -386,10 +386,7 @@ TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
         }
         SyllablePlayer p;
         p.prepare(rate);
-        PlayerStart start;
-        start.logFreq = logFreq.data();
-        start.amp = amp.data();
-        start.points = points;
+        PlayerStart start = contourStart(logFreq, amp);
         start.pitchCents = 250.0;
         start.level = 0.4;
         start.pan = 0.3f;
