@@ -19,15 +19,6 @@ bool isDuration(const char* name) noexcept
     return std::strcmp(name, "dur") == 0;
 }
 
-// The parameters that set an element's pitch excursion.
-bool isExcursion(const char* name) noexcept
-{
-    for (const char* excursion : {"arch", "depth", "element_depth", "wobble", "droop", "interval"})
-        if (std::strcmp(name, excursion) == 0)
-            return true;
-    return false;
-}
-
 std::uint64_t elementSeed(std::uint32_t noteSeed, std::uint32_t serial) noexcept
 {
     const std::uint64_t mixed = dsp::mix64(std::uint64_t{noteSeed} + (13u + std::uint64_t{serial}) * kGolden);
@@ -139,11 +130,11 @@ void GestureEngine::fillParams(std::int32_t archetype, Element& element, bool re
         double v = replaying && stored != nullptr ? stored[i] : p.defaultValue;
         if (!replaying && isDuration(p.name))
             v = p.min + 0.38 * (p.defaultValue - p.min);
-        if (!replaying && isExcursion(p.name))
+        if (!replaying && isPitchExcursion(p.name))
             v = p.min + 0.2 * (p.defaultValue - p.min);
         if (spread > 0.0)
             v += (p.max - p.min) * spread * truncGauss() / 6.0;
-        if (!replaying && isExcursion(p.name))
+        if (!replaying && isPitchExcursion(p.name))
             v *= live.range;
         element.values[static_cast<std::size_t>(i)] = std::clamp(std::isfinite(v) ? v : p.defaultValue, p.min, p.max);
     }
