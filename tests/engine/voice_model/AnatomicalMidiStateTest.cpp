@@ -139,7 +139,9 @@ TEST(AnatomicalMidiState, AllNotesOffReleasesEveryNoteAndThePedal)
         s.applyToFrame(frame);
         EXPECT_EQ(frame.pressure, played ? 0.0f : 0.7f) << "the breath ends; untouched before any note";
         if (played)
+        {
             EXPECT_EQ(frame.betaL, beta) << "the last note's tension stays, as after its note-off";
+        }
     }
 }
 

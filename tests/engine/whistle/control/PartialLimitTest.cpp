@@ -124,7 +124,9 @@ TEST(SyllablePlayer, PartialsBeyondHalfTheRateLeaveNothingAtTheirFoldBack)
         const double fundamental = peakNear(tone, c.hz, c.rate);
         ASSERT_GT(fundamental, 1.0) << "the tone itself sounds";
         if (c.firstAbove == 3)
+        {
             EXPECT_GT(db(peakNear(tone, 2.0 * c.hz, c.rate) / fundamental), -60.0) << "the 2nd harmonic sounds";
+        }
         std::vector<double> bases{c.hz}, below;
         if (c.twinSemitones != 0.0)
             bases.push_back(c.hz * std::exp2(c.twinSemitones / 12.0));

@@ -417,9 +417,9 @@ TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
             const double a = (1.0 - frac) * amp[static_cast<std::size_t>(i)] + frac * amp[static_cast<std::size_t>(i + 1)];
             double w = 1.0;
             if (q < fade)
-                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (q + 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(q) + 0.5) / fade);
             else if (q >= duration - fade)
-                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (duration - q - 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(duration - q) - 0.5) / fade);
             double z = nearHalfRate(f, rate) * std::sin(phase);
             if (c.harmonics)
                 z += nearHalfRate(2.0 * f, rate) * 0.03162277660168379 * std::sin(2.0 * phase + 0.6)
