@@ -12,12 +12,11 @@ orvane_test(engine_perform_tests
     perform/AtlasTest.cpp
   LIBS fenwip_perform fenwip_voice)
 
-# Replaces the global allocation functions to count heap use on the audio path.
+# Counts heap use on the audio path through the shared heap watch.
 orvane_test(engine_perform_alloc_tests
   SOURCES
-    whistle/alloc/CountingAllocator.cpp
     perform/PerformAllocationTest.cpp
-  LIBS fenwip_perform)
+  LIBS fenwip_perform orvane_heap_watch)
 
 # The atlas generator's own tests, and the committed atlas against what it
 # writes now (engine-only tool, no JUCE).
@@ -31,5 +30,6 @@ if(TARGET atlasgen)
       -DOUT=${CMAKE_CURRENT_BINARY_DIR}/regenerated_atlas/Atlas.cpp
       -DREF=${PROJECT_SOURCE_DIR}/source/engine/generated/Atlas.cpp
       -P ${CMAKE_CURRENT_SOURCE_DIR}/perform/RegenerateAtlas.cmake)
-  set_tests_properties(atlas_tables_regenerate PROPERTIES TIMEOUT 300)
+  set_tests_properties(atlas_tables_regenerate PROPERTIES TIMEOUT 300 LABELS "${ORVANE_TEST_LABELS}")
+  add_dependencies(orvane_sanitized_tests atlasgen)
 endif()

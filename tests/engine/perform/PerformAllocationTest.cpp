@@ -1,6 +1,6 @@
-#include "../whistle/alloc/CountingAllocator.h"
-
 #include "GestureDriver.h"
+
+#include "support/HeapWatch.h"
 
 #include "control/InverseMap.h"
 #include "control/MovementTable.h"
