@@ -28,7 +28,9 @@ namespace fenwip
 //   for the host rate and oversampling and ends with reset(settings seed).
 //   Until prepared the voice is not ready; reset() never makes an
 //   unprepared voice ready.
-// - applySettings() sets the smoothers' targets; nothing jumps. reset(seed)
+// - applySettings() sets the smoothers' targets; nothing jumps. Applying
+//   the settings already held does nothing (a caller may apply them every
+//   sub-block at no cost). reset(seed)
 //   jumps every smoother, reseeds the noises (the voice's noise is a pure
 //   function of its seed; 0 counts as 1) and primes every filter.
 //   primeLabial(frame) rests both lips at the frame's activation at zero
