@@ -184,6 +184,7 @@ void BirdVoice::reset(std::uint64_t seed) noexcept
     internalCount = 0;
     primeFilters();
     oversampling.reset();
+    ++decimatorResets;
     // Ready means prepared: rendering an unprepared voice would divide by a
     // zero rate and write past empty buffers.
     ready = prepared;
@@ -224,6 +225,7 @@ void BirdVoice::restart(const ControlFrame& frame) noexcept
     source.noiseLeft.state = source.noiseRight.state = 0.0;
     primeLabial(frame);
     oversampling.reset();
+    ++decimatorResets;
 }
 
 void BirdVoice::recoverFromFault() noexcept

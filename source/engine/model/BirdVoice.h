@@ -17,6 +17,8 @@
 
 namespace fenwip
 {
+class VoiceQuad;
+
 // One physical-model voice: the two-sided labial source driven by a breath
 // envelope, tension noise and aspiration, then the windpipe, the throat
 // cavity and beak, the radiation and a DC blocker, all at an oversampled
@@ -49,8 +51,12 @@ namespace fenwip
 //   it starts from the rest point of its controls of that moment.
 // Audio thread for render and per-block settings; never allocates there.
 // Copying is deleted: the voice owns audio buffers.
+// A VoiceQuad renders four voices side by side with the same per-sample
+// code in vector lanes; it works on their state directly.
 class BirdVoice
 {
+    friend class VoiceQuad;
+
 public:
     BirdVoice() = default;
     BirdVoice(const BirdVoice&) = delete;
@@ -196,6 +202,9 @@ private:
     float coupling = 0.0f;
 
     std::uint32_t internalCount = 0;
+    // Counts the resets of the decimators, so a VoiceQuad holding this
+    // voice's decimator state knows when to clear it.
+    std::uint32_t decimatorResets = 0;
     bool prepared = false;
     bool ready = false;
     int recoveries = 0;
