@@ -48,6 +48,9 @@ struct alignas(32) QuadLanes
     // Every lane's right gate stays exactly 0 and its sides uncoupled for
     // the whole chunk: no right side steps.
     bool rightClosed = false;
+    // No lane's smoothers move and no periodic term is stale: the source
+    // half reads nothing that changes within the chunk.
+    bool splitHalves = false;
 
     // Source terms.
     alignas(32) double attackCoeff[kLanes];

@@ -5,6 +5,9 @@
 
 #include "dsp/LaneVectors.h"
 
+#include <cstdint>
+#include <cstring>
+
 
 namespace fenwip::model
 {
@@ -14,16 +17,18 @@ using dsp::lanes::V4d;
 using dsp::lanes::V4l;
 namespace L = dsp::lanes;
 
+// The lane mask of four lane bits.
 FENWIP_LANE_INLINE V4l laneMask(unsigned lanes) noexcept
 {
-    return V4l {lanes & 1u ? -1 : 0, lanes & 2u ? -1 : 0, lanes & 4u ? -1 : 0, lanes & 8u ? -1 : 0};
+    static constexpr std::int64_t kMasks[16][4] = {
+        {0, 0, 0, 0},    {-1, 0, 0, 0},    {0, -1, 0, 0},    {-1, -1, 0, 0},    {0, 0, -1, 0},    {-1, 0, -1, 0},
+        {0, -1, -1, 0},  {-1, -1, -1, 0},  {0, 0, 0, -1},    {-1, 0, 0, -1},    {0, -1, 0, -1},   {-1, -1, 0, -1},
+        {0, 0, -1, -1},  {-1, 0, -1, -1},  {0, -1, -1, -1},  {-1, -1, -1, -1}};
+    V4l m;
+    std::memcpy(&m, kMasks[lanes & 0xFu], sizeof m);
+    return m;
 }
 
-// Lane values into `to` where `mask` is set (all lanes when `every`).
-[[gnu::always_inline]] inline void keep(double (&to)[4], V4d values, V4l mask, bool every) noexcept
-{
-    L::store(to, every ? values : L::select(mask, values, L::load(to)));
-}
 } // namespace
 
 // The tract's values that Lanes holds one per lane (T and halfT are only
@@ -130,12 +135,10 @@ void UpperVocalTract::Lanes::rebuild(unsigned lanes) noexcept
     const V4d g = L::clampLanes(L::load(gape), 0.0, 1.0);
     // The inertances depend on body and gape only: a tract keeps them while
     // those hold, and recomputing gives the very values it keeps.
-    bool cached = true;
-    for (unsigned todo = lanes; todo != 0; todo &= todo - 1)
-    {
-        const int l = __builtin_ctz(todo);
-        cached = cached && inertancesValid[l] && s[l] == inertanceScale[l] && g[l] == inertanceGape[l];
-    }
+    const V4l same = (s == L::load(inertanceScale)) & (g == L::load(inertanceGape));
+    bool cached = (L::laneBits(same) & lanes) == lanes;
+    for (unsigned todo = lanes; todo != 0 && cached; todo &= todo - 1)
+        cached = inertancesValid[__builtin_ctz(todo)];
     Inertances<V4d> i;
     if (cached)
     {
@@ -155,28 +158,44 @@ void UpperVocalTract::Lanes::rebuild(unsigned lanes) noexcept
     stepMatrices(r1, r2, i.m1, i.m2, i.minusInvM1, i.invM2, c, L::load(T) * 0.5, L::load(halfT) * i.invM1, step);
     // A singular matrix keeps the previous inverse and folded step.
     const V4l solvable = chosen & L::finiteLanes(step.det) & (L::absLanes(step.det) > L::splat(1e-30));
-    const bool every = lanes == 0xFu;
-    const bool everySolvable = L::laneBits(solvable) == 0xFu;
-
-    keep(M1, i.m1, chosen, every);
-    keep(M2, i.m2, chosen, every);
-    keep(Mp, i.mp, chosen, every);
-    keep(invM1, i.invM1, chosen, every);
-    keep(minusInvM1, i.minusInvM1, chosen, every);
-    keep(invM2, i.invM2, chosen, every);
-    keep(inertanceScale, s, chosen, every);
-    keep(inertanceGape, g, chosen, every);
-    keep(C, c, chosen, every);
-    keep(R1, r1, chosen, every);
-    keep(R2, r2, chosen, every);
-    for (int e = 0; e < 9; ++e)
-    {
-        keep(F[e], step.F[e], chosen, every);
-        keep(G[e], step.G[e], solvable, everySolvable);
-        keep(H[e], step.H[e], solvable, everySolvable);
-    }
-    for (int row = 0; row < 3; ++row)
-        keep(driveGain[row], step.driveGain[row], solvable, everySolvable);
+    // Every lane's circuit terms, then the matrices where they are good; a
+    // plain store where every lane takes the value.
+    auto terms = [&](auto put) {
+        put(M1, i.m1);
+        put(M2, i.m2);
+        put(Mp, i.mp);
+        put(invM1, i.invM1);
+        put(minusInvM1, i.minusInvM1);
+        put(invM2, i.invM2);
+        put(inertanceScale, s);
+        put(inertanceGape, g);
+        put(C, c);
+        put(R1, r1);
+        put(R2, r2);
+        for (int e = 0; e < 9; ++e)
+            put(F[e], step.F[e]);
+    };
+    auto matrices = [&](auto put) {
+        for (int e = 0; e < 9; ++e)
+        {
+            put(G[e], step.G[e]);
+            put(H[e], step.H[e]);
+        }
+        for (int row = 0; row < 3; ++row)
+            put(driveGain[row], step.driveGain[row]);
+    };
+    auto everyLane = [](double (&to)[kLanes], const V4d& value) { L::store(to, value); };
+    auto someLanes = [](const V4l& mask) {
+        return [mask](double (&to)[kLanes], const V4d& value) { L::store(to, L::select(mask, value, L::load(to))); };
+    };
+    if (lanes == 0xFu)
+        terms(everyLane);
+    else
+        terms(someLanes(chosen));
+    if (L::laneBits(solvable) == 0xFu)
+        matrices(everyLane);
+    else
+        matrices(someLanes(solvable));
     for (int l = 0; l < kLanes; ++l)
         inertancesValid[l] = inertancesValid[l] || (lanes & (1u << l)) != 0;
 }

@@ -34,6 +34,7 @@ void VoiceQuad::prepare(const ProcessSpec& processSpec)
     const int capacity = decimators.capacity();
     gaussians.prepare(capacity);
     deviates.assign(static_cast<std::size_t>(kStreams * kLanes * capacity), 0.0f);
+    sourceHalves.assign(static_cast<std::size_t>(3 * kLanes * capacity), 0.0);
     spareLine.assign(static_cast<std::size_t>(2 * voices[0].trachea.length()), 0.0);
     for (int l = 0; l < kLanes; ++l)
         decimatorResetsSeen[static_cast<std::size_t>(l)] = voice(l).decimatorResets;
@@ -130,6 +131,7 @@ void VoiceQuad::loadLanes(unsigned selected, int count, float fracStart, float f
     q.unsettled = 0;
     std::fill(std::begin(q.periodicLanes), std::end(q.periodicLanes), 0u);
     q.nextRebuild = QuadLanes::kNever;
+    q.splitHalves = true;
     const int mirror = lowestLane(selected);
     for (int l = 0; l < kLanes; ++l)
     {
@@ -157,6 +159,7 @@ void VoiceQuad::loadLanes(unsigned selected, int count, float fracStart, float f
             continue;
         if (!v.smoothersSettled)
             q.unsettled |= bit;
+        q.splitHalves = q.splitHalves && v.smoothersSettled && !v.periodicStale;
         q.periodicLanes[(8u - v.internalCount % 8u) % 8u] |= bit;
     }
     q.tract.load(q.tracts);
@@ -342,7 +345,8 @@ void VoiceQuad::sampleEvents(unsigned due, int i, float t) noexcept
     }
     q.tract.rebuild(rebuilt);
     q.tractTouched |= rebuilt;
-    if (rebuilt != 0 || q.nextRebuild <= i || (q.tract.pending & q.lanes) != 0)
+    // Usually every change is rebuilt at once and nothing waits.
+    if ((q.tract.pending & q.lanes) != 0 || q.nextRebuild != QuadLanes::kNever)
         scheduleRebuilds(i);
 }
 

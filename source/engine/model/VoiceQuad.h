@@ -97,6 +97,9 @@ private:
     // Three streams (left tension, right tension, breath) of one chunk's
     // deviates for each lane.
     std::vector<float> deviates;
+    // A chunk's source halves (w, z and the gates of each lane, sample by
+    // sample) when the two halves run as separate loops.
+    std::vector<double> sourceHalves;
     // The windpipe line a lane that does not render writes into.
     std::vector<double> spareLine;
     dsp::Rng spareRng;

@@ -35,6 +35,14 @@ struct VoiceQuad::Kernel
         V4d w, z, gates;
     };
 
+    // An output sample of each lane as float (0 where not finite), and
+    // where it was finite.
+    struct OutputHalf
+    {
+        V4f sample;
+        V4l finite;
+    };
+
     // A sub-stepped or coupled lip step, taken on the voice.
     struct VoiceStep
     {
@@ -58,6 +66,8 @@ struct VoiceQuad::Kernel
     }
     FENWIP_LANE_INLINE static Source sourceHalf(VoiceQuad& quad, const QuadLanes& q, State& s, int i, float t,
                                                 unsigned selected) noexcept;
+    FENWIP_LANE_INLINE static OutputHalf outputHalf(const QuadLanes& q, State& s, Lines& lines, const Source& in,
+                                                    int i) noexcept;
 };
 
 void VoiceQuad::Kernel::load(VoiceQuad& quad, State& s) noexcept
@@ -306,6 +316,47 @@ VoiceQuad::Kernel::Source VoiceQuad::Kernel::sourceHalf(VoiceQuad& quad, const Q
     return {gL * left + gR * right, L::sqrtLanes(L::maxWith(0.0, s.envelope)), gL + gR};
 }
 
+// BirdVoice::outputSample: breath noise, windpipe, tract, output blocker.
+// Writes the sample (0 where not finite) and clears `finite` where not.
+VoiceQuad::Kernel::OutputHalf VoiceQuad::Kernel::outputHalf(const QuadLanes& q, State& s, Lines& lines,
+                                                            const Source& in, int i) noexcept
+{
+    const V4d a = L::toDouble(L::loadF(q.deviates[2] + 4 * i));
+    const V4d breathNoise = laneValues(q.b0) * a + s.s1;
+    s.s1 = laneValues(q.b1) * a - laneValues(q.a1) * breathNoise + s.s2;
+    s.s2 = laneValues(q.b2) * a - laneValues(q.a2) * breathNoise;
+    // With the gates adding up to 1 the divisor is exactly 1.
+    const V4d drive = q.unitGates ? 4.0 * in.w : 4.0 * in.w / L::maxWith(0.001, in.gates);
+    const V4d x = in.w * in.z + laneValues(q.aspiration) * in.z * (0.5 + 0.5 * fastTanh(drive)) * breathNoise;
+    const V4d outX = s.outX, outY = s.outY;
+    const V4d radiated = throatAndBeak(q, windpipe(q, lines, x, s.loss), s.tract);
+    V4d y = blockDc(radiated, s.outX, s.outY, laneValues(q.outputR));
+    V4l yFinite = L::finiteLanes(y);
+    if (L::anyLane(~yFinite))
+    {
+        s.outX = outX;
+        s.outY = outY;
+        runaway(q, s, y);
+        yFinite = L::finiteLanes(y);
+    }
+    return {L::toFloat(L::select(yFinite, y, L::splat(0.0))), yFinite};
+}
+
+// The lanes with per-voice work at the start of internal sample i.
+FENWIP_LANE_INLINE unsigned dueLanes(const QuadLanes& q, int i) noexcept
+{
+    unsigned due = q.unsettled | q.periodicLanes[i & 7];
+    if (i >= q.nextRebuild)
+        for (int l = 0; l < 4; ++l)
+            due |= q.rebuildAt[l] <= i ? 1u << l : 0u;
+    return due;
+}
+
+FENWIP_LANE_INLINE float rampPosition(const QuadLanes& q, int i) noexcept
+{
+    return q.fracStart + q.span * (float) i / q.denominator;
+}
+
 FENWIP_WIDE_VECTORS
 unsigned VoiceQuad::runLanes(unsigned selected, int count) noexcept
 {
@@ -323,40 +374,46 @@ unsigned VoiceQuad::runLanes(unsigned selected, int count) noexcept
     float* buffer = decimators.internalBuffer();
     V4l finite = ~V4l {0, 0, 0, 0};
     unsigned bothSides = 0;
-    for (int i = 0; i < count; ++i)
+    if (q.splitHalves)
     {
-        const float t = q.fracStart + q.span * (float) i / q.denominator;
-        unsigned due = q.unsettled | q.periodicLanes[i & 7];
-        if (i >= q.nextRebuild)
-            for (int l = 0; l < 4; ++l)
-                due |= q.rebuildAt[l] <= i ? 1u << l : 0u;
-        if (due != 0)
-            sampleEvents(due, i, t);
-
-        const Kernel::Source in = Kernel::sourceHalf(*this, q, s, i, t, selected);
-        bothSides |= ~s.rightHeld & 0xFu;
-
-        // BirdVoice::outputSample: breath noise, windpipe, tract, blocker.
-        const V4d a = L::toDouble(L::loadF(q.deviates[2] + 4 * i));
-        const V4d breathNoise = laneValues(q.b0) * a + s.s1;
-        s.s1 = laneValues(q.b1) * a - laneValues(q.a1) * breathNoise + s.s2;
-        s.s2 = laneValues(q.b2) * a - laneValues(q.a2) * breathNoise;
-        // With the gates adding up to 1 the divisor is exactly 1.
-        const V4d drive = q.unitGates ? 4.0 * in.w : 4.0 * in.w / L::maxWith(0.001, in.gates);
-        const V4d x = in.w * in.z + laneValues(q.aspiration) * in.z * (0.5 + 0.5 * fastTanh(drive)) * breathNoise;
-        const V4d outX = s.outX, outY = s.outY;
-        const V4d radiated = throatAndBeak(q, windpipe(q, lines, x, s.loss), s.tract);
-        V4d y = blockDc(radiated, s.outX, s.outY, laneValues(q.outputR));
-        V4l yFinite = L::finiteLanes(y);
-        if (L::anyLane(~yFinite))
+        // Nothing the source half reads changes within the chunk (no
+        // smoother moves, no periodic term is stale; the tract's work
+        // belongs to the output half), so each half runs as its own loop:
+        // shorter loops keep their values in registers and their
+        // recurrences overlap better.
+        double* halves = sourceHalves.data();
+        for (int i = 0; i < count; ++i)
         {
-            s.outX = outX;
-            s.outY = outY;
-            Kernel::runaway(q, s, y);
-            yFinite = L::finiteLanes(y);
+            const Kernel::Source in = Kernel::sourceHalf(*this, q, s, i, rampPosition(q, i), selected);
+            bothSides |= ~s.rightHeld & 0xFu;
+            L::store(halves + 12 * i, in.w);
+            L::store(halves + 12 * i + 4, in.z);
+            L::store(halves + 12 * i + 8, in.gates);
         }
-        finite &= yFinite;
-        L::storeF(buffer + 4 * i, L::toFloat(L::select(yFinite, y, L::splat(0.0))));
+        for (int i = 0; i < count; ++i)
+        {
+            if (const unsigned due = dueLanes(q, i); due != 0)
+                sampleEvents(due, i, rampPosition(q, i));
+            const Kernel::Source in {L::load(halves + 12 * i), L::load(halves + 12 * i + 4),
+                                     L::load(halves + 12 * i + 8)};
+            const Kernel::OutputHalf out = Kernel::outputHalf(q, s, lines, in, i);
+            finite &= out.finite;
+            L::storeF(buffer + 4 * i, out.sample);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const float t = rampPosition(q, i);
+            if (const unsigned due = dueLanes(q, i); due != 0)
+                sampleEvents(due, i, t);
+            const Kernel::Source in = Kernel::sourceHalf(*this, q, s, i, t, selected);
+            bothSides |= ~s.rightHeld & 0xFu;
+            const Kernel::OutputHalf out = Kernel::outputHalf(q, s, lines, in, i);
+            finite &= out.finite;
+            L::storeF(buffer + 4 * i, out.sample);
+        }
     }
     Kernel::store(*this, s, lines, selected, count);
     bothSidesLanes |= bothSides & selected;
