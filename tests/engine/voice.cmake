@@ -1,4 +1,4 @@
-# Tests of the voice component: orvane_test(engine_voice_tests SOURCES ... LIBS fenwip_voice)
+# Tests of the voice component's building blocks and their chain.
 orvane_test(engine_voice_tests
   SOURCES
   voice/HalfbandDecimatorTest.cpp
@@ -7,7 +7,6 @@ orvane_test(engine_voice_tests
   voice/NoiseAndSmootherTest.cpp
   voice/GoldenChainTest.cpp
   LIBS fenwip_voice)
-
 
 # Voices side by side in vector lanes, each equal to its scalar voice.
 orvane_test(engine_voice_lanes_tests

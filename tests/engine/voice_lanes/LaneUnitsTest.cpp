@@ -93,7 +93,9 @@ TEST(GaussianLanes, EveryStreamEqualsItsGeneratorsOwnFill)
                 EXPECT_EQ(std::memcmp(a.s, b.s, sizeof a.s), 0) << "generator " << g;
                 EXPECT_EQ(a.hasCached, b.hasCached) << "generator " << g;
                 if (a.hasCached)
+                {
                     EXPECT_EQ(a.cachedGaussian, b.cachedGaussian) << "generator " << g;
+                }
             }
         }
     }

@@ -126,8 +126,10 @@ TEST_P(LaneEquivalence, EveryLaneEqualsItsScalarVoiceSampleForSample)
     for (int k = 0; k < LaneRig::kVoices; ++k)
         EXPECT_GT(rig.rms(k), 0.003) << "voice " << k << " sings";
     if (s.sides == Sides::LeftOnly)
+    {
         for (int q = 0; q < 4; ++q)
             EXPECT_EQ(rig.quad(q).lanesWithBothSides(), 0u) << "the closed right lips rest";
+    }
     rig.keepEvidence(std::string("lanes_") + s.name, (int) s.rate);
 }
 
@@ -147,6 +149,10 @@ const Scenario kScenarios[] = {
     {"sparse_voices", 48000.0, 0, Sides::Both, true, false, true, true, 500},
 };
 
-INSTANTIATE_TEST_SUITE_P(Scenarios, LaneEquivalence, ::testing::ValuesIn(kScenarios),
-                         [](const ::testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
+std::string scenarioName(const ::testing::TestParamInfo<Scenario>& scenario)
+{
+    return scenario.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, LaneEquivalence, ::testing::ValuesIn(kScenarios), scenarioName);
 } // namespace

@@ -192,8 +192,12 @@ TEST(VoiceQuadLanes, NonFiniteInputsStayInTheirLane)
     EXPECT_GT(rig.laned(faulty).faultRecoveries(), 0);
     EXPECT_EQ(rig.laned(faulty).faultRecoveries(), rig.scalar(faulty).faultRecoveries());
     for (int k = 0; k < LaneRig::kVoices; ++k)
+    {
         if (k != faulty)
+        {
             EXPECT_EQ(rig.laned(k).faultRecoveries(), 0) << "voice " << k;
+        }
+    }
     EXPECT_GT(rig.rms(faulty), 0.003) << "the faulty voice sings on";
 }
 
