@@ -28,15 +28,18 @@ struct QuadLanes;
 //   the laned decimators; voice(l) is then used exactly like a BirdVoice
 //   (applySettings, reset, primeLabial, restart, jumpOutputGain, the frames
 //   and gains, the queries), except that it is rendered only through the
-//   quad.
+//   quad: its decimators' state lives here, so its own render() would
+//   start from a stale one. Prepare the quad, not its voices one by one:
+//   voices prepared alone with the quad's spec rejoin the lanes, but a
+//   quad never prepared renders each voice on its own.
 // - render(n, out, activeLanes) renders n samples (a control sub-block)
-//   for every lane whose bit is set in activeLanes into out[l], replacing
-//   what was there; other lanes are not touched and do not advance (their
-//   out[l] may be null). A lane whose voice is not ready writes silence.
-//   Lanes that are inactive cost nothing when all are; a quad with any
-//   active lane costs about one lane's vector work per sample. While every
-//   rendered lane's right gate is closed (and uncoupled) the right lips are
-//   not integrated at all.
+//   for every lane whose bit is set in activeLanes and whose out[l] is not
+//   null, replacing what was there; the other lanes are not touched and do
+//   not advance. A lane whose voice is not ready writes silence.
+// - Cost: a quad with no lane to render costs nothing; with one to four it
+//   costs about the same (one vector pass per sample), so fill quads
+//   before opening the next. While every rendered lane's right gate stays
+//   shut (and the sides uncoupled) no right lips are integrated.
 // - A voice prepared on its own with a spec other than the quad's renders
 //   through its own scalar path (same output, no lanes).
 // Audio thread for render; it never allocates, locks or throws. Copying is
