@@ -40,28 +40,39 @@ FENWIP_LANE_INLINE V4f splatF(float v) noexcept
     return V4f {v, v, v, v};
 }
 
-FENWIP_LANE_INLINE V4d load(const double* p) noexcept
+// Four lanes from or to memory (no alignment asked).
+template <typename Vector, typename Value>
+FENWIP_LANE_INLINE Vector loadLanes(const Value* p) noexcept
 {
-    V4d v;
+    Vector v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+template <typename Vector, typename Value>
+FENWIP_LANE_INLINE void storeLanes(Value* p, const Vector& v) noexcept
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+FENWIP_LANE_INLINE V4d load(const double* p) noexcept
+{
+    return loadLanes<V4d>(p);
 }
 
 FENWIP_LANE_INLINE void store(double* p, V4d v) noexcept
 {
-    std::memcpy(p, &v, sizeof v);
+    storeLanes(p, v);
 }
 
 FENWIP_LANE_INLINE V4f loadF(const float* p) noexcept
 {
-    V4f v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+    return loadLanes<V4f>(p);
 }
 
 FENWIP_LANE_INLINE void storeF(float* p, V4f v) noexcept
 {
-    std::memcpy(p, &v, sizeof v);
+    storeLanes(p, v);
 }
 
 // Written lane by lane: GCC 12 splits __builtin_convertvector's widening
