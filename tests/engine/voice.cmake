@@ -15,8 +15,7 @@ orvane_test(engine_voice_lanes_tests
   voice_lanes/VoiceQuadLaneEventsTest.cpp
   voice_lanes/LaneUnitsTest.cpp
   voice_lanes/VoiceQuadAllocationTest.cpp
-  voice_lanes/HeapCalls.cpp
-  LIBS fenwip_voice)
+  LIBS fenwip_voice orvane_heap_watch)
 target_compile_options(engine_voice_lanes_tests PRIVATE -Wno-psabi)
 
 # The same lanes from the portable copy alone: the voice's sources built

@@ -2,8 +2,9 @@
 // lanes take their rarer paths (settings that move, gates that open and
 // close, coupled and runaway lips, NaN frames, an overflowing gain, resets
 // and restarts, lanes left out, sub-blocks cut short) never calls the heap.
-#include "HeapCalls.h"
 #include "LaneRig.h"
+
+#include "support/HeapWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 namespace
 {
 using namespace lanetest;
+using fenwip::testing::HeapWatch;
 
 TEST(VoiceQuadAllocation, RenderingNeverCallsTheHeap)
 {
@@ -34,7 +36,7 @@ TEST(VoiceQuadAllocation, RenderingNeverCallsTheHeap)
     float* out[4] = {buffers[0].data(), buffers[1].data(), buffers[2].data(), buffers[3].data()};
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
-    HeapCallWatch watch;
+    HeapWatch watch;
     for (int b = 0; b < 600; ++b)
     {
         for (int k = 0; k < 16; ++k)
@@ -64,20 +66,21 @@ TEST(VoiceQuadAllocation, RenderingNeverCallsTheHeap)
         for (int q = 0; q < 4; ++q)
             quads[(std::size_t) q]->render(n, out, b % 5 == 1 ? 0x5u : 0xFu);
     }
-    EXPECT_EQ(watch.calls(), 0);
+    EXPECT_EQ(watch.counts().allocations, 0);
+    EXPECT_EQ(watch.counts().releases, 0);
     EXPECT_GT(voice(9).faultRecoveries(), 0) << "the overflow was met";
     EXPECT_GT(voice(7).lipResets(), 0) << "the runaway was met";
 }
 
 TEST(VoiceQuadAllocation, TheWatchSeesEveryKindOfHeapCall)
 {
-    HeapCallWatch watch;
+    HeapWatch watch;
     auto* vector = new std::vector<int>(100);
     delete vector;
     void* p = std::malloc(16);
     p = std::realloc(p, 64);
     std::free(p);
     std::free(std::calloc(4, 8));
-    EXPECT_GE(watch.calls(), 4);
+    EXPECT_GE(watch.counts().allocations, 4);
 }
 } // namespace
