@@ -1,0 +1,9 @@
+# Perform mode's control side: slot allocation and fades, the per-slot
+# control chain with its side switch, and the inputs they read.
+fenwip_component(perform
+  control/SlotPool.cpp
+  control/SideSwitch.cpp
+  control/ControlChain.cpp
+  control/PerformInputs.cpp)
+target_link_libraries(fenwip_perform PUBLIC fenwip_voice)
+target_compile_options(fenwip_perform PRIVATE -Wshadow -Wconversion)
