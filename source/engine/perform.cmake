@@ -6,4 +6,3 @@ fenwip_component(perform
   control/ControlChain.cpp
   control/PerformInputs.cpp)
 target_link_libraries(fenwip_perform PUBLIC fenwip_voice)
-target_compile_options(fenwip_perform PRIVATE -Wshadow -Wconversion)

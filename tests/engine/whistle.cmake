@@ -1,6 +1,6 @@
 # Tests of the whistle component: playing mode, syllable engine, and the
 # anatomy/room binary from its own fragment.
-include(whistle_ar.cmake OPTIONAL)
+include(whistle_ar.cmake)
 orvane_test(engine_whistle_tests
   SOURCES
     whistle/control/PitchAndVariationTest.cpp

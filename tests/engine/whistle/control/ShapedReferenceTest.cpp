@@ -90,7 +90,7 @@ std::vector<double> reference(const Contour& c, const Bird& b, double rate, doub
         }
         for (int k = 0; k < 10; ++k)
         {
-            steps[k] = set ? (target[k] - gains[k]) / chunk : 0.0;
+            steps[k] = set ? (target[k] - gains[k]) / static_cast<double>(chunk) : 0.0;
             if (!set)
                 gains[k] = target[k];
         }
@@ -141,9 +141,9 @@ std::vector<double> reference(const Contour& c, const Bird& b, double rate, doub
             }
             double w = 1.0;
             if (q < fade)
-                w = 0.5 - 0.5 * std::cos(kPi * (q + 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(q) + 0.5) / fade);
             else if (q >= duration - fade)
-                w = 0.5 - 0.5 * std::cos(kPi * (duration - q - 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(kPi * (static_cast<double>(duration - q) - 0.5) / fade);
             out.push_back(z * a * level * w);
             for (int k = 0; k < 10; ++k)
                 gains[k] += steps[k];

@@ -403,9 +403,9 @@ TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
             const double a = (1.0 - frac) * amp[static_cast<std::size_t>(i)] + frac * amp[static_cast<std::size_t>(i + 1)];
             double w = 1.0;
             if (q < fade)
-                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (q + 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(q) + 0.5) / fade);
             else if (q >= duration - fade)
-                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (duration - q - 0.5) / fade);
+                w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(duration - q) - 0.5) / fade);
             const double expected = std::cos(angle) * std::sin(phase) * a * 0.4 * w;
             worst = std::max(worst, std::fabs(expected - l[static_cast<std::size_t>(q)]));
         }
