@@ -1,8 +1,15 @@
-# Perform mode's control side: slot allocation and fades, the per-slot
-# control chain with its side switch, and the inputs they read.
+# Perform mode's engine pieces: the curve archetypes with their movement table,
+# the gesture engine, and the inverse pitch map with its generated atlas.
 fenwip_component(perform
-  control/SlotPool.cpp
-  control/SideSwitch.cpp
-  control/ControlChain.cpp
-  control/PerformInputs.cpp)
-target_link_libraries(fenwip_perform PUBLIC fenwip_voice)
+  control/Archetypes.cpp
+  control/ArchetypeCurves.cpp
+  control/MovementTable.cpp
+  control/ArchetypeWeights.cpp
+  control/ScaleTables.cpp
+  control/CurveSampler.cpp
+  control/GestureEngine.cpp
+  control/GestureCompose.cpp
+  control/InverseMap.cpp
+  generated/Atlas.cpp)
+target_compile_options(fenwip_perform PRIVATE -Wshadow -Wconversion)
+target_link_libraries(fenwip_perform PUBLIC fenwip_bank)

@@ -23,8 +23,9 @@ std::array<double, 4> elementCountWeights(double motion) noexcept;
 ArchetypeWeightTable archetypeWeights(double motion, double tone) noexcept;
 
 // The index picked by u in [0, 1) from weights (negative ones count as 0):
-// the first i whose running sum reaches u times the total. -1 when the total
-// is not positive and finite, or u runs past the last weight.
+// the first i of positive weight whose running sum reaches u times the total.
+// -1 when the total is not positive and finite, or u runs past the last
+// weight.
 int weightedChoice(const double* weights, int count, double u) noexcept;
 
 } // namespace fenwip::control

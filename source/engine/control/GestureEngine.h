@@ -78,6 +78,30 @@ public:
     double beatPosition() const noexcept { return beatClock; }
 
 private:
+    // The inputs as the engine uses them: clamped to their ranges, a
+    // non-finite value replaced by its default, the host beat valid only
+    // when finite. Taken at noteOn and at every next.
+    struct Inputs
+    {
+        double motion = 0.3;
+        double range = 1.0;
+        double speed = 1.0;
+        double variation = 1.0;
+        double density = 0.5;
+        bool snapOn = false;
+        double tone = 0.6;
+        std::int32_t scale = 0;
+        std::int32_t root = 0;
+        bool freeze = false;
+        bool tempoSync = false;
+        std::int32_t syncDivision = 2;
+        bool hostValid = false;
+        bool hostPlaying = false;
+        double bpm = 120.0;
+        double hostBeat = 0.0;
+    };
+
+    Inputs readInputs() const noexcept;
     void startNextSyllable() noexcept;
     void composeSyllable(SylRec& syllable, bool intro) noexcept;
     void replayMotifSyllable() noexcept;
@@ -88,6 +112,8 @@ private:
     double truncGauss() noexcept;
     double tempoGridGap(double randomGap) const noexcept;
     void noteArchetype(std::int32_t archetype) noexcept;
+    int drawIndex(const double* weights, int count) noexcept;
+    double uniform() noexcept { return rng.uniform(); }
     GestureFrame elementFrame() noexcept;
 
     dsp::Rng rng{};
@@ -111,6 +137,7 @@ private:
     std::int32_t lastArchetype = -1;
     std::int32_t prevArchetype = -1;
     std::array<double, 3> introWeights = {5.0, 0.45, 0.08};
+    Inputs live{};
 };
 
 } // namespace fenwip::control

@@ -25,7 +25,8 @@ inline constexpr std::int32_t kScaleDeg[kScaleCount][12] = {
 // (scale above 5 counts as 5) the notes whose pitch class is a degree above
 // root (any integer, taken mod 12) within two octaves of cents are searched,
 // and of equally near ones the first met wins: degrees in table order, then
-// semitones upward. A non-finite cents is returned unchanged.
+// semitones upward. A non-finite cents, or one beyond 1e12, is returned
+// unchanged.
 double nearestScaleCents(double cents, std::int32_t scale, std::int32_t root) noexcept;
 
 } // namespace fenwip::control

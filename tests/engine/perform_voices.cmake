@@ -1,7 +1,7 @@
 # Tests of perform mode's control side: slot allocation and fades, the CPU
 # guard and the control chain.
-orvane_test(engine_perform_tests
+orvane_test(engine_perform_voices_tests
   SOURCES
   perform/SlotPoolTest.cpp
   perform/CpuGuardTest.cpp
-  LIBS fenwip_perform)
+  LIBS fenwip_perform_voices)
