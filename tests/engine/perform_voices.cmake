@@ -2,6 +2,6 @@
 # guard and the control chain.
 orvane_test(engine_perform_voices_tests
   SOURCES
-  perform/SlotPoolTest.cpp
-  perform/CpuGuardTest.cpp
+  perform_voices/SlotPoolTest.cpp
+  perform_voices/CpuGuardTest.cpp
   LIBS fenwip_perform_voices)

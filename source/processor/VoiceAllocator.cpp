@@ -1,0 +1,207 @@
+#include "VoiceAllocator.h"
+
+#include "control/MovementTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using fenwip::ControlFrame;
+using fenwip::control::PerformLayout;
+
+bool sameSettings(const fenwip::VoiceSettings& a, const fenwip::VoiceSettings& b) noexcept
+{
+    for (auto field : fenwip::kVoiceSettingsValues)
+        if (!(a.*field == b.*field))
+            return false;
+    return a.oversampling == b.oversampling && a.seed == b.seed;
+}
+
+// The frame a fraction t of the way from a to b; exact at both ends.
+ControlFrame frameAt(const ControlFrame& a, const ControlFrame& b, int num, int den) noexcept
+{
+    if (num <= 0)
+        return a;
+    if (num >= den)
+        return b;
+    const float t = (float) num / (float) den;
+    ControlFrame f;
+    for (auto field : fenwip::kControlFrameFields)
+        f.*field = a.*field + (b.*field - a.*field) * t;
+    return f;
+}
+} // namespace
+
+VoiceAllocator::VoiceAllocator() : slots(std::make_unique<Slot[]>((std::size_t) kSlots)) {}
+
+VoiceAllocator::~VoiceAllocator() = default;
+
+void VoiceAllocator::prepare(const fenwip::ProcessSpec& spec, double positiveRate)
+{
+    rate = positiveRate > 0.0 ? positiveRate : 48000.0;
+    fenwip::control::ensureGrammarMove();
+    for (int k = 0; k < kSlots; ++k)
+    {
+        auto& s = slots[(std::size_t) k];
+        s.voice.prepare(spec);
+        s.voice.primeLabial(ControlFrame {});
+        s.chain.prepare(controlRate(), &s.gesture);
+        s.gesture.noteOff();
+        s.frame = s.periodFrom = ControlFrame {};
+        s.applied = s.voice.currentSettings();
+        s.prepared = true;
+    }
+    pool.prepare(std::max(1, (int) std::lround(rate * 0.005)));
+    prepared = true;
+}
+
+void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const ControlFrame& frame)
+{
+    for (int k = 0; k < kSlots; ++k)
+    {
+        auto& s = slots[(std::size_t) k];
+        s.voice.applySettings(settings);
+        s.applied = settings;
+        s.voice.reset(settings.seed != 0 ? settings.seed : 1);
+        s.voice.jumpOutputGain((float) settings.outputGainDb);
+        s.voice.outGainDbFrom = s.voice.outGainDbTo = (float) settings.outputGainDb;
+        s.voice.primeLabial(frame);
+        s.frame = s.periodFrom = frame;
+    }
+}
+
+void VoiceAllocator::setLayout(PerformLayout layout, int keyboardNote, int keyboardVelocity, bool keyboardHeld) noexcept
+{
+    if (!prepared)
+        return;
+    std::uint32_t started = pool.setLayout(layout);
+    started |= pool.followKeyboard(keyboardNote, keyboardVelocity, keyboardHeld);
+    beginFromSilence(started);
+}
+
+void VoiceAllocator::noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept
+{
+    if (prepared)
+        pool.noteOn(note, velocity, seed, limit);
+}
+
+void VoiceAllocator::noteOff(int note) noexcept
+{
+    pool.noteOff(note);
+}
+
+void VoiceAllocator::allNotesOff() noexcept
+{
+    pool.releaseAll();
+}
+
+void VoiceAllocator::releaseHeld() noexcept
+{
+    pool.releaseHeld();
+}
+
+bool VoiceAllocator::shedOldestHeld() noexcept
+{
+    return pool.releaseOldestHeld();
+}
+
+bool VoiceAllocator::anySounding() const noexcept
+{
+    for (int k = 0; k < kSlots; ++k)
+        if (pool.renders(k))
+            return true;
+    return false;
+}
+
+void VoiceAllocator::beginFromSilence(std::uint32_t slotMask) noexcept
+{
+    // Nobody hears these slots yet: their voices start from rest with a
+    // silent frame, so nothing of an earlier note leaks into the fade-in.
+    for (int k = 0; k < kSlots; ++k)
+    {
+        if ((slotMask & (1u << k)) == 0)
+            continue;
+        auto& s = slots[(std::size_t) k];
+        s.frame.pressure = 0.0f;
+        s.periodFrom = s.frame;
+        s.voice.restart(s.frame);
+        s.chain.resetForNote();
+    }
+}
+
+void VoiceAllocator::step(const fenwip::control::PerformInputs& in) noexcept
+{
+    if (!prepared)
+        return;
+    beginFromSilence(pool.startWaitingNotes());
+    for (int k = 0; k < kSlots; ++k)
+        if (pool.renders(k))
+            stepSlot(k, in);
+}
+
+void VoiceAllocator::applySettings(Slot& s, const fenwip::VoiceSettings& settings) noexcept
+{
+    // Giving a voice its settings restarts its smoothers; most steps change
+    // nothing, so skip them.
+    if (sameSettings(s.applied, settings))
+        return;
+    s.voice.applySettings(settings);
+    s.applied = settings;
+}
+
+void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) noexcept
+{
+    auto& s = slots[(std::size_t) k];
+    const auto& record = pool.slot(k);
+    const bool single = k == 0 && pool.layout() == PerformLayout::single;
+
+    const double slotTone = std::clamp(in.tone + record.toneJitter * in.variationClamped, 0.0, 1.0);
+    fenwip::control::writeGestureInputs(s.gesture, in, slotTone);
+
+    fenwip::VoiceSettings settings = in.settings;
+    if (!single)
+        settings.bodyScale =
+            std::clamp(settings.bodyScale * (1.0 + (record.bodyJitter - 1.0) * in.variationClamped), 0.25, 4.0);
+    applySettings(s, settings);
+    s.voice.outGainDbFrom = s.voice.outGainDbTo = (float) settings.outputGainDb;
+
+    fenwip::control::ChainSlot chainSlot;
+    chainSlot.held = record.sings();
+    chainSlot.noteCents = single ? in.noteCents : std::max(record.voiceNote, 0) * 100.0;
+    chainSlot.velocity = single ? in.velocity : record.voiceVelocity / 127.0;
+    chainSlot.bodyScale = settings.bodyScale;
+    chainSlot.tone = slotTone;
+    chainSlot.gestureSeed = record.seed;
+    chainSlot.single = single;
+
+    s.periodFrom = s.frame;
+    s.frame = s.chain.step(in, chainSlot);
+}
+
+void VoiceAllocator::renderVoices(int offset, int len) noexcept
+{
+    // The one place the slots' voices render: every sounding slot's share of
+    // the period, ramped between its frames at the share's two ends.
+    for (int k = 0; k < kSlots; ++k)
+    {
+        if (!pool.renders(k))
+            continue;
+        auto& s = slots[(std::size_t) k];
+        s.voice.frameFrom = frameAt(s.periodFrom, s.frame, offset, kControlPeriod);
+        s.voice.frameTo = frameAt(s.periodFrom, s.frame, offset + len, kControlPeriod);
+        s.voice.render(len, scratch[(std::size_t) k].data());
+    }
+}
+
+void VoiceAllocator::render(int offset, int len, float spread, float* left, float* right) noexcept
+{
+    len = std::min(len, kControlPeriod - offset);
+    if (!prepared || len <= 0 || left == nullptr || right == nullptr)
+        return;
+    pool.refreshPans(spread);
+    renderVoices(offset, len);
+    for (int k = 0; k < kSlots; ++k)
+        if (pool.renders(k))
+            pool.mix(k, scratch[(std::size_t) k].data(), len, left, right);
+}
