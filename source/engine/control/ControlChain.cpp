@@ -259,8 +259,9 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
 }
 
-std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s) const noexcept
+std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
 {
+    jumped = false;
     // The middle of the map's band for this voice, in cents.
     const double low = centsOfHz(s.omega * InverseMap::kBandLowNu / kTwoPi);
     const double high = centsOfHz(s.omega * (double) 1.1f / kTwoPi);
@@ -271,16 +272,11 @@ std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s)
         return 0;
 
     const std::int32_t cur = sides.currentSide();
-    if (std::fabs(s.pitch - prevPitch) > in.sideSwitchCents)
-        return 1 - cur;
     const int n = std::clamp((int) std::lround(controlRate * 0.03), 1, 63);
-    if (historyCount > n)
-    {
-        const double then = history[(std::size_t) ((historyWrite - n - 1 + 128) % 64)];
-        if (std::fabs(s.pitch - then) > in.sideSwitchCents)
-            return 1 - cur;
-    }
-    return cur;
+    const double then = history[(std::size_t) ((historyWrite - n - 1 + 128) % 64)];
+    jumped = std::fabs(s.pitch - prevPitch) > in.sideSwitchCents
+             || (historyCount > n && std::fabs(s.pitch - then) > in.sideSwitchCents);
+    return jumped ? 1 - cur : cur;
 }
 
 SideOutput ControlChain::chooseSides(const PerformInputs& in, const GestureFrame& g, const Step& s) noexcept
@@ -296,7 +292,13 @@ SideOutput ControlChain::chooseSides(const PerformInputs& in, const GestureFrame
     }
     if (gestureLeads && g.active && std::isfinite(g.side))
         return sides.followGesture(s.beta, g.side);
-    return sides.automatic(s.beta, automaticSide(in, s));
+    bool jumped = false;
+    const std::int32_t wanted = automaticSide(in, s, jumped);
+    // A jump is answered once: the last 30 ms would otherwise show it again
+    // at every step and toss the sound from side to side until they pass.
+    if (jumped)
+        history.fill(s.pitch);
+    return sides.automatic(s.beta, wanted);
 }
 
 ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame& g, const Step& s,

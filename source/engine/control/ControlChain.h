@@ -88,7 +88,7 @@ private:
     double shapePitch(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept;
     void solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept;
     SideOutput chooseSides(const PerformInputs& in, const GestureFrame& g, const Step& s) noexcept;
-    std::int32_t automaticSide(const PerformInputs& in, const Step& s) const noexcept;
+    std::int32_t automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept;
     ControlFrame frameFor(const PerformInputs& in, const GestureFrame& g, const Step& s, const SideOutput& sideOut) noexcept;
 
     InverseMap map;

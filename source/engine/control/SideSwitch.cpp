@@ -92,7 +92,8 @@ SideOutput SideSwitch::automatic(double beta, std::int32_t wanted) noexcept
     }
     xfade += xfadeStep;
     double angle = xfade * kHalfPi;
-    if (xfade >= 1.0)
+    // Six sixths may sum to a hair below 1: the fade ends on its last step.
+    if (xfade >= 1.0 - 1e-9)
     {
         xfade = 1.0;
         switching = false;
