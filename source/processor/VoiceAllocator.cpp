@@ -75,9 +75,8 @@ void VoiceAllocator::setLayout(PerformLayout layout, int keyboardNote, int keybo
 {
     if (!prepared)
         return;
-    std::uint32_t started = pool.setLayout(layout);
-    started |= pool.followKeyboard(keyboardNote, keyboardVelocity, keyboardHeld);
-    beginFromSilence(started);
+    pool.setLayout(layout);
+    pool.followKeyboard(keyboardNote, keyboardVelocity, keyboardHeld);
 }
 
 void VoiceAllocator::noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept
@@ -114,30 +113,50 @@ bool VoiceAllocator::anySounding() const noexcept
     return false;
 }
 
-void VoiceAllocator::beginFromSilence(std::uint32_t slotMask) noexcept
+void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) noexcept
 {
-    // Nobody hears these slots yet: their voices start from rest with a
-    // silent frame, so nothing of an earlier note leaks into the fade-in.
-    for (int k = 0; k < kSlots; ++k)
-    {
-        if ((slotMask & (1u << k)) == 0)
-            continue;
-        auto& s = slots[(std::size_t) k];
-        s.frame.pressure = 0.0f;
-        s.periodFrom = s.frame;
-        s.voice.restart(s.frame);
-        s.chain.resetForNote();
-    }
+    // Nobody hears the slot yet: its voice starts from rest at the note's
+    // own settings (a body size jumped to, not slid to from the last note's,
+    // which would bend the pitch for a tenth of a second), with a silent
+    // frame, so nothing of an earlier note leaks into the fade-in.
+    auto& s = slots[(std::size_t) k];
+    const auto& record = pool.slot(k);
+    const auto settings = slotSettings(k, in);
+    s.voice.applySettings(settings);
+    s.applied = settings;
+    s.voice.reset(isSingle(k) ? in.singleGestureSeed : record.seed);
+    s.voice.jumpOutputGain((float) settings.outputGainDb);
+    s.frame.pressure = 0.0f;
+    s.voice.primeLabial(s.frame);
+    s.periodFrom = s.frame;
+    s.chain.resetForNote();
 }
 
 void VoiceAllocator::step(const fenwip::control::PerformInputs& in) noexcept
 {
     if (!prepared)
         return;
-    beginFromSilence(pool.startWaitingNotes());
+    const std::uint32_t started = pool.startWaitingNotes();
+    for (int k = 0; k < kSlots; ++k)
+        if ((started & (1u << k)) != 0)
+            beginNote(k, in);
     for (int k = 0; k < kSlots; ++k)
         if (pool.renders(k))
             stepSlot(k, in);
+}
+
+bool VoiceAllocator::isSingle(int k) const noexcept
+{
+    return k == 0 && pool.layout() == PerformLayout::single;
+}
+
+fenwip::VoiceSettings VoiceAllocator::slotSettings(int k, const fenwip::control::PerformInputs& in) const noexcept
+{
+    fenwip::VoiceSettings settings = in.settings;
+    if (!isSingle(k))
+        settings.bodyScale = std::clamp(
+            settings.bodyScale * (1.0 + (pool.slot(k).bodyJitter - 1.0) * in.variationClamped), 0.25, 4.0);
+    return settings;
 }
 
 void VoiceAllocator::applySettings(Slot& s, const fenwip::VoiceSettings& settings) noexcept
@@ -154,15 +173,12 @@ void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) n
 {
     auto& s = slots[(std::size_t) k];
     const auto& record = pool.slot(k);
-    const bool single = k == 0 && pool.layout() == PerformLayout::single;
+    const bool single = isSingle(k);
 
     const double slotTone = std::clamp(in.tone + record.toneJitter * in.variationClamped, 0.0, 1.0);
     fenwip::control::writeGestureInputs(s.gesture, in, slotTone);
 
-    fenwip::VoiceSettings settings = in.settings;
-    if (!single)
-        settings.bodyScale =
-            std::clamp(settings.bodyScale * (1.0 + (record.bodyJitter - 1.0) * in.variationClamped), 0.25, 4.0);
+    const auto settings = slotSettings(k, in);
     applySettings(s, settings);
     s.voice.outGainDbFrom = s.voice.outGainDbTo = (float) settings.outputGainDb;
 

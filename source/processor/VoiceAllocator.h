@@ -89,7 +89,9 @@ public:
     const Slot& slot(int k) const noexcept { return slots[(std::size_t) k]; }
 
 private:
-    void beginFromSilence(std::uint32_t slotMask) noexcept;
+    void beginNote(int k, const fenwip::control::PerformInputs& in) noexcept;
+    bool isSingle(int k) const noexcept;
+    fenwip::VoiceSettings slotSettings(int k, const fenwip::control::PerformInputs& in) const noexcept;
     void stepSlot(int k, const fenwip::control::PerformInputs& in) noexcept;
     void applySettings(Slot& s, const fenwip::VoiceSettings& settings) noexcept;
     void renderVoices(int offset, int len) noexcept;

@@ -7,4 +7,5 @@ orvane_test(processor_anatomical_tests
     anatomical/AnatomicalOutputTest.cpp
     anatomical/ProcessorPhysiologyTest.cpp
     anatomical/VoiceParamReaderTest.cpp
+    anatomical/PerformArticulationTest.cpp
   LIBS Orvane)

@@ -32,33 +32,35 @@ void SlotPool::reset() noexcept
     ageCounter = 1;
 }
 
-std::uint32_t SlotPool::setLayout(PerformLayout next) noexcept
+void SlotPool::setLayout(PerformLayout next) noexcept
 {
     if (next == current)
-        return 0;
+        return;
     const PerformLayout previous = current;
-    auto& first = slots[0];
-    const bool firstWasSilent = !first.active || first.silent();
     current = next;
     if (previous == PerformLayout::single)
         release(0);
     if (previous == PerformLayout::polyphonic)
         releaseAll();
     if (next != PerformLayout::single)
-        return 0;
+        return;
 
     for (int k = 1; k < kSlots; ++k)
         if (slots[(std::size_t) k].active)
             release(k);
+    auto& first = slots[0];
     first.startPending = false;
     first.active = true;
-    first.bodyJitter = 1.0;
-    first.toneJitter = 0.0;
-    first.fade.rampTo(1.0f, fadeLength);
-    if (!firstWasSilent)
-        return 0;
-    first.pan.jumpTo(panTarget(0, lastSpread));
-    return 1u;
+    fadeIn(first);
+}
+
+void SlotPool::fadeIn(SlotRecord& s) noexcept
+{
+    // Still heard: back up from here. Silent: start afresh at a step.
+    if (s.silent())
+        s.startPending = true;
+    else
+        s.fade.rampTo(1.0f, fadeLength);
 }
 
 SlotPool::Scan SlotPool::scan(int note) const noexcept
@@ -187,21 +189,18 @@ void SlotPool::freeIfDone(int k) noexcept
     s.note = -1;
 }
 
-std::uint32_t SlotPool::followKeyboard(int note, int velocity, bool held) noexcept
+void SlotPool::followKeyboard(int note, int velocity, bool held) noexcept
 {
     if (current != PerformLayout::single)
-        return 0;
+        return;
     auto& s = slots[0];
     s.note = s.voiceNote = note;
     s.velocity = s.voiceVelocity = velocity;
     s.held = held;
     s.active = true;
-    if (!held || s.fade.to == 1.0f)
-        return 0;
     // Faded out by an all-sound-off or a shed while idle: back in on a key.
-    const bool wasSilent = s.silent();
-    s.fade.rampTo(1.0f, fadeLength);
-    return wasSilent ? 1u : 0u;
+    if (held && s.fade.to != 1.0f && !s.startPending)
+        fadeIn(s);
 }
 
 std::uint32_t SlotPool::startWaitingNotes() noexcept
@@ -225,7 +224,8 @@ void SlotPool::start(int k) noexcept
     s.startPending = false;
     s.voiceNote = s.note;
     s.voiceVelocity = s.velocity;
-    const NoteJitter jitter = noteJitter(s.seed);
+    // The single voice has no per-note variation.
+    const NoteJitter jitter = k == 0 && current == PerformLayout::single ? NoteJitter {} : noteJitter(s.seed);
     s.bodyJitter = jitter.body;
     s.toneJitter = jitter.tone;
     s.fade.rampTo(1.0f, fadeLength);

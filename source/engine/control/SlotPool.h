@@ -69,9 +69,9 @@ public:
     // Moves to another layout, releasing what the old one played: leaving
     // the polyphonic layout or perform mode releases every slot; leaving the
     // single voice releases slot 0; entering the single voice releases the
-    // other slots and fades slot 0 in. Returns the slots that start from
-    // silence (their voice and chain begin afresh), as a bit mask.
-    std::uint32_t setLayout(PerformLayout next) noexcept;
+    // other slots and fades slot 0 in (from silence, at the next control
+    // step).
+    void setLayout(PerformLayout next) noexcept;
 
     // Polyphonic layout: gives the note a slot; returns its index.
     int noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept;
@@ -85,12 +85,12 @@ public:
     bool releaseOldestHeld() noexcept;
 
     // Single layout, every sub-block: slot 0 takes the keyboard's note. A key
-    // after the slot was faded out (all sound off) fades it in again; returns
-    // 1 (slot 0's bit) when it starts from silence.
-    std::uint32_t followKeyboard(int note, int velocity, bool held) noexcept;
+    // after the slot was faded out (all sound off) fades it in again.
+    void followKeyboard(int note, int velocity, bool held) noexcept;
 
     // A control step: waiting notes whose slot fell silent start now, fading
-    // in. Returns the slots that started, as a bit mask.
+    // in. Returns the slots that started, as a bit mask: their voices begin
+    // afresh.
     std::uint32_t startWaitingNotes() noexcept;
 
     // Every sub-block, before mixing: the pan targets for the spread.
@@ -114,6 +114,7 @@ private:
     void release(int k) noexcept;
     void freeIfDone(int k) noexcept;
     void start(int k) noexcept;
+    void fadeIn(SlotRecord& s) noexcept;
     PanGains panTarget(int k, float spread) const noexcept;
 
     std::array<SlotRecord, kSlots> slots {};

@@ -274,8 +274,9 @@ TEST(SlotPool, LeavingTheLayoutReleasesItsSlots)
 TEST(SlotPool, ASingleVoiceFadesInFromSilenceAndBackAfterAllSoundOff)
 {
     PoolRun run;
-    EXPECT_EQ(run.pool.setLayout(PerformLayout::single), 1u) << "slot 0 starts from silence";
-    EXPECT_EQ(run.pool.followKeyboard(60, 100, true), 0u);
+    run.pool.setLayout(PerformLayout::single);
+    run.pool.followKeyboard(60, 100, true);
+    EXPECT_TRUE(run.pool.slot(0).startPending) << "slot 0 starts from silence at the next step";
     run.run(500);
     EXPECT_FLOAT_EQ(run.left[0].back(), 1.0f);
     EXPECT_GT(largestStep(run.left[0]), 0.0f);
@@ -285,7 +286,8 @@ TEST(SlotPool, ASingleVoiceFadesInFromSilenceAndBackAfterAllSoundOff)
     run.run(500);
     EXPECT_TRUE(run.pool.slot(0).active) << "the single voice stays";
     EXPECT_EQ(run.left[0].back(), 0.0f);
-    EXPECT_EQ(run.pool.followKeyboard(62, 100, true), 1u) << "the next key brings it back";
+    run.pool.followKeyboard(62, 100, true);
+    EXPECT_TRUE(run.pool.slot(0).startPending) << "the next key brings it back";
     run.run(500);
     EXPECT_FLOAT_EQ(run.left[0].back(), 1.0f);
     EXPECT_LE(largestStep(run.left[0]), (float) SlotFade::maxStep(PoolRun::kFade) * 1.0001f);
