@@ -221,7 +221,8 @@ void AnatomicalPath::advanceTempoClock(int length) noexcept
 void AnatomicalPath::updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept
 {
     const double duration = (double) numSamples / sampleRate;
-    const double elapsed = elapsedOverride >= 0.0 ? elapsedOverride : (double) (nowNanos() - startNanos) * 1.0e-9;
+    const auto end = clock != nullptr ? clock() : nowNanos();
+    const double elapsed = (double) (end - startNanos) * 1.0e-9;
     if (guard.update(elapsed, duration, allocator.activeHeldCount()))
         allocator.shedOldestHeld();
 }

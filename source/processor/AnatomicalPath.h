@@ -75,9 +75,11 @@ public:
     // Audio thread: releases every held note as a note-off would (bypass).
     void allNotesOff() noexcept;
 
-    // A clock reading in nanoseconds, for the CPU guard; tests inject one.
+    // The CPU guard's clock (a monotonic reading in nanoseconds, read at
+    // the start and the end of every block); tests inject one. Null: the
+    // steady clock.
     using Clock = std::int64_t (*)() noexcept;
-    void setClockForTesting(Clock clock) noexcept;
+    void setClockForTesting(Clock newClock) noexcept;
 
     const fenwip::control::AnatomicalMidiState& midiState() const noexcept { return keyboard; }
     const fenwip::BirdVoice& voice() const noexcept { return physiologyVoice; }
@@ -88,9 +90,6 @@ public:
     const VoiceAllocator& performVoices() const noexcept { return allocator; }
     float stereoSpread() const noexcept { return spread; }
 
-    // Seconds a block may be measured as taking; tests use it to drive the
-    // guard. Negative: use the clock.
-    void overrideElapsedForTesting(double seconds) noexcept { elapsedOverride = seconds; }
 
 private:
     void readTransport(juce::AudioPlayHead* playHead) noexcept;
@@ -121,7 +120,6 @@ private:
     int polyphony = 1;
     float spread = 0.3f;
     float outGainDb = 0.0f;
-    double elapsedOverride = -1.0;
     int crossfadeSamples = 1;  // the dispatch's crossfade: max(1, 10 ms at the host's rate)
     int releasedSamples = -1;  // samples rendered since the switch away; -1 when none
     int gridPhase = 0;         // samples since the last control step of the perform voices

@@ -8,4 +8,5 @@ orvane_test(processor_anatomical_tests
     anatomical/ProcessorPhysiologyTest.cpp
     anatomical/VoiceParamReaderTest.cpp
     anatomical/PerformArticulationTest.cpp
+    anatomical/PerformPathTest.cpp
   LIBS Orvane)

@@ -43,7 +43,17 @@ struct PerformArticulation : AnatomicalFixture
         return play((int) std::ceil(seconds * kRate / 512.0), 512, midi);
     }
 
-    double latencySeconds() const { return path.latencySamples() / kRate; }
+    // A note held for `seconds` (whole blocks), then released and followed
+    // for `tailBlocks` blocks.
+    std::vector<float> holdAndRelease(double seconds, int tailBlocks)
+    {
+        auto y = hold(seconds);
+        juce::MidiBuffer off;
+        off.addEvent(noteOff(kNote), 0);
+        const auto tail = play(tailBlocks, 512, off);
+        y.insert(y.end(), tail.begin(), tail.end());
+        return y;
+    }
 
     // Deviation from the target in cents at each sample, the latency taken
     // out (index 0 is the note-on).
@@ -180,12 +190,7 @@ TEST_F(PerformArticulation, MotionOneFallsAfterTheRelease)
         // as long as the fall lasts.
         setPlain("perf.tone", 1.0f);
         preparePath();
-        auto y = hold(0.512);
-        juce::MidiBuffer off;
-        off.addEvent(noteOff(kNote), 0);
-        const auto tail = play(24, 512, off);
-        y.insert(y.end(), tail.begin(), tail.end());
-        const auto d = deviation(y);
+        const auto d = deviation(holdAndRelease(0.512, 24));
         const double release = 0.512;
         // The fall lasts the release time, 200 ms; the vibrato goes on, so
         // compare the middles of its plateaus before and as the fall ends.
@@ -205,13 +210,44 @@ TEST_F(PerformArticulation, MotionZeroHasNoScoopVibratoOrFall)
     setPlain("perf.polyphony", 1.0f);
     setPlain("resp.release_ms", 200.0f);
     preparePath();
-    auto y = hold(0.512);
-    juce::MidiBuffer off;
-    off.addEvent(noteOff(kNote), 0);
-    const auto tail = play(12, 512, off);
-    y.insert(y.end(), tail.begin(), tail.end());
-    const auto d = deviation(y);
+    const auto d = deviation(holdAndRelease(0.512, 12));
     for (std::size_t i = (std::size_t) (0.01 * kRate); i < (std::size_t) (0.7 * kRate); ++i)
         ASSERT_LT(std::fabs(d[i]), 10.0) << "at " << i / kRate << " s";
 }
+// Every MIDI event cuts the audio into shorter pieces, but the chains step
+// on the fixed 32-sample grid: a controller every 10 samples leaves the
+// vibrato's rate, and everything else, as it was.
+TEST_F(PerformArticulation, DenseMidiDoesNotSpeedUpTheControlClock)
+{
+    perform(1.0f);
+    preparePath();
+    const double lag = responseLagSeconds();
+    perform(1.0f);
+    preparePath();
+    const auto plain = hold(0.5);
+
+    preparePath();
+    std::vector<float> dense;
+    for (int block = 0; block < (int) plain.size() / 480; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent(noteOn(kNote, 100), 0);
+        for (int i = 5; i < 480; i += 10)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, (i / 10) % 128), i);
+        const auto y = play(1, 480, midi);
+        dense.insert(dense.end(), y.begin(), y.end());
+    }
+    const auto a = measure(deviation(plain), lag);
+    const auto b = measure(deviation(dense), lag);
+    EXPECT_NEAR(b.vibratoHz, a.vibratoHz, 0.01 * a.vibratoHz);
+    EXPECT_NEAR(b.vibratoStartSeconds, a.vibratoStartSeconds, 0.001);
+    EXPECT_NEAR(b.scoopCents, a.scoopCents, 0.02 * a.scoopCents);
+    // The same sound, but for the rounding of frames interpolated at the cuts.
+    std::vector<float> difference(dense.size());
+    for (std::size_t i = 0; i < dense.size(); ++i)
+        difference[i] = dense[i] - plain[i];
+    EXPECT_LT(songtest::rms(difference, 0, difference.size()), 1e-4 * songtest::rms(plain, 0, dense.size()));
+}
 } // namespace
+
