@@ -95,23 +95,14 @@ inline SpectralPeak peakNear(const std::vector<float>& y, std::size_t from, std:
     return best;
 }
 
-// Pitch in cents of each window of `window` samples from `from` on: the
-// spectral peak within 150 cents of expectedHz.
-inline std::vector<double> windowCents(const std::vector<float>& y, std::size_t from, std::size_t window, double rate,
-                                       double expectedHz)
-{
-    std::vector<double> cents;
-    for (std::size_t at = from; at + window <= y.size(); at += window)
-        cents.push_back(centsOfHz(peakNear(y, at, window, rate, expectedHz, 150.0).hz));
-    return cents;
-}
-
 // The instantaneous pitch in cents of every sample, by demodulation at
 // centreHz and three moving averages of a millisecond (which keep
 // deviations of several hundred cents and drop the second harmonic to a
 // ripple of a few cents); the averages' delay is taken out. Samples without
-// signal read 0.
-inline std::vector<double> pitchTrack(const std::vector<float>& y, double rate, double centreHz)
+// signal read 0. levels, when given, receives the voice's level near
+// centreHz at every sample.
+inline std::vector<double> pitchTrack(const std::vector<float>& y, double rate, double centreHz,
+                                      std::vector<double>* levels = nullptr)
 {
     const int m = std::max(2, (int) std::lround(rate / 1000.0));
     const std::size_t n = y.size();
@@ -136,6 +127,12 @@ inline std::vector<double> pitchTrack(const std::vector<float>& y, double rate, 
     double level = 0.0;
     for (std::size_t i = 0; i < n; ++i)
         level = std::max(level, std::abs(b[i]));
+    if (levels != nullptr)
+    {
+        levels->assign(n, 0.0);
+        for (std::size_t i = 0; i + delay < n; ++i)
+            (*levels)[i] = std::abs(b[i + delay]);
+    }
     for (std::size_t i = 1; i + delay < n; ++i)
     {
         const auto& now = b[i + delay];
@@ -144,6 +141,33 @@ inline std::vector<double> pitchTrack(const std::vector<float>& y, double rate, 
             continue;
         const double turn = std::arg(now * std::conj(before));
         cents[i] = centsOfHz(centreHz + turn * rate / (2.0 * kPi));
+    }
+    return cents;
+}
+
+// Pitch in cents of each window of `window` samples from `from` on: the
+// mean frequency of the voice near expectedHz where it sings steadily. A
+// spectral peak wanders with the tension noise's sidebands; the mean of the
+// instantaneous frequency is what is heard, once the moments when the lips
+// lose their cycle (the level collapses, the phase slips) are left out.
+inline std::vector<double> windowCents(const std::vector<float>& y, std::size_t from, std::size_t window, double rate,
+                                       double expectedHz)
+{
+    std::vector<double> level;
+    const auto track = pitchTrack(y, rate, expectedHz, &level);
+    std::vector<double> cents;
+    for (std::size_t at = from; at + window <= y.size(); at += window)
+    {
+        const double typical = median({level.begin() + (long) at, level.begin() + (long) (at + window)});
+        double sumHz = 0.0;
+        std::size_t n = 0;
+        for (std::size_t i = at; i < at + window; ++i)
+            if (track[i] > 0.0 && level[i] > 0.7 * typical)
+            {
+                sumHz += hzOfCents(track[i]);
+                ++n;
+            }
+        cents.push_back(n > 0 ? centsOfHz(sumHz / (double) n) : 0.0);
     }
     return cents;
 }

@@ -219,3 +219,95 @@ TEST_F(AnatomicalFixture, SwitchingToTheWhistleFadesThePerformVoices)
     }
 }
 } // namespace
+
+namespace
+{
+// A host transport playing from beat 0 at 120 bpm; the test moves it on.
+struct PlayingTransport : juce::AudioPlayHead
+{
+    juce::int64 samples = 0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(120.0);
+        info.setPpqPosition((double) samples / 48000.0 * 2.0);
+        info.setIsPlaying(true);
+        return info;
+    }
+};
+
+// Where the single held note's syllables begin, in samples: the control
+// steps at which its gesture engine leaves a gap for an element. With
+// `controllerEvery` above 0 a controller arrives that often.
+std::vector<juce::int64> syllableStarts(AnatomicalFixture& f, double seconds, int controllerEvery)
+{
+    PlayingTransport transport;
+    std::vector<juce::int64> starts;
+    juce::AudioBuffer<float> buffer(2, 32);
+    const auto& gesture = f.path.performVoices().slot(0).gesture;
+    auto last = gesture.state();
+    for (juce::int64 at = 0; at < (juce::int64) (seconds * 48000.0); at += 32)
+    {
+        juce::MidiBuffer midi;
+        if (at == 0)
+            midi.addEvent(AnatomicalFixture::noteOn(96, 100), 0);
+        for (juce::int64 i = ((at + controllerEvery - 1) / std::max(1, controllerEvery)) * controllerEvery;
+             controllerEvery > 0 && i < at + 32; i += controllerEvery)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 7, (int) (i / 10) % 128), (int) (i - at));
+        transport.samples = at;
+        f.path.process(buffer, 32, midi, &transport, f.cache());
+        const auto now = gesture.state();
+        if (last == fenwip::control::GestureEngine::kGap && now == fenwip::control::GestureEngine::kElement)
+            starts.push_back(at);
+        last = now;
+    }
+    return starts;
+}
+} // namespace
+
+// With the gesture leading and tempo sync at a quarter beat (a sixteenth
+// note) of 120 bpm, syllables start on the 125 ms grid: within one control
+// step of it, for a whole minute, and the same under a controller every 10
+// samples (which would run the clock fast if the chains stepped per cut).
+TEST_F(AnatomicalFixture, TempoSyncedSyllablesStartOnTheGrid)
+{
+    perform();
+    setPlain("perf.leash", 1.0f);
+    setPlain("perf.tempo_sync", 1.0f);
+    setPlain("perf.sync_division", 2.0f);
+    preparePath();
+    const auto plain = syllableStarts(*this, 60.0, 0);
+    preparePath();
+    const auto dense = syllableStarts(*this, 60.0, 10);
+    ASSERT_GT(plain.size(), 120u);
+    // A syllable starts at the first control step at or after its grid line
+    // (a line on a step may round to the next one): at most 32 samples late.
+    for (const auto& starts : {plain, dense})
+        for (auto s : starts)
+        {
+            const juce::int64 offset = (s + 3000) % 6000 - 3000; // from the nearest line of 125 ms
+            ASSERT_GE(offset, 0) << "a syllable at " << s / 48000.0 << " s";
+            ASSERT_LE(offset, 32) << "a syllable at " << s / 48000.0 << " s";
+        }
+    EXPECT_EQ(plain, dense);
+}
+
+// Free song: twice the speed, half the time from one syllable to the next.
+TEST_F(AnatomicalFixture, DoublingTheSpeedHalvesTheSyllableInterval)
+{
+    auto medianInterval = [&](float speed) {
+        perform();
+        setPlain("perf.leash", 1.0f);
+        setPlain("perf.speed", speed);
+        preparePath();
+        const auto starts = syllableStarts(*this, 30.0, 0);
+        std::vector<double> intervals;
+        for (std::size_t i = 1; i < starts.size(); ++i)
+            intervals.push_back((double) (starts[i] - starts[i - 1]));
+        EXPECT_GT(intervals.size(), 50u);
+        return songtest::median(intervals);
+    };
+    const double normal = medianInterval(1.0f);
+    EXPECT_NEAR(medianInterval(2.0f) / normal, 0.5, 0.075);
+    EXPECT_NEAR(medianInterval(0.5f) / normal, 2.0, 0.3);
+}
