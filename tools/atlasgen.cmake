@@ -6,10 +6,10 @@ add_library(atlasgen_lib STATIC
   atlasgen/AtlasBuilder.cpp
   atlasgen/AtlasSource.cpp)
 target_include_directories(atlasgen_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_options(atlasgen_lib PRIVATE -Wall -Wextra -Wshadow -Wconversion)
+target_compile_options(atlasgen_lib PRIVATE ${FENWIP_WARNINGS})
 find_package(Threads REQUIRED)
 target_link_libraries(atlasgen_lib PUBLIC fenwip_voice fenwip_perform Threads::Threads)
 
 add_executable(atlasgen atlasgen/main.cpp)
-target_compile_options(atlasgen PRIVATE -Wall -Wextra -Wshadow -Wconversion)
+target_compile_options(atlasgen PRIVATE ${FENWIP_WARNINGS})
 target_link_libraries(atlasgen PRIVATE atlasgen_lib)

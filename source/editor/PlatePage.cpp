@@ -4,7 +4,6 @@
 
 #include "model/anatomy/Params.h"
 
-#include <cstring>
 
 namespace orvane::ui
 {
@@ -24,11 +23,27 @@ bool isFinch(const fenwip::model::anatomy::Params& p)
 }
 
 PlatePage::Impl::Impl(PlatePage& owner, PlateHost& host)
-    : page(owner), processor(host), current(host.anatomyParams()),
+    : page(owner), processor(host), keys(host.keyboardState()), current(host.anatomyParams()),
       // A new editor must not take the last entry of a song sung long ago for a new one.
-      feedSeen(host.plateFeed().writeCount.load(std::memory_order_acquire)),
-      lastTick(juce::Time::getMillisecondCounterHiRes())
+      feedSeen(host.plateFeed().writeCount.load(std::memory_order_acquire)), gestures(host),
+      millisecondCounter([] { return juce::Time::getMillisecondCounterHiRes(); }), lastTick(millisecondCounter())
 {
+    owner.addAndMakeVisible(keys);
+    keys.setBounds(PlateKeys::kPageBounds);
+    buildButtons();
+}
+
+void PlatePage::Impl::useClock(std::function<double()> counter)
+{
+    millisecondCounter = std::move(counter);
+    lastTick = millisecondCounter();
+}
+
+void PlatePage::Impl::letGo()
+{
+    finishMorph();
+    stopSinging();
+    keys.releaseHeldKeys();
 }
 
 juce::String PlatePage::Impl::statusText() const
@@ -67,6 +82,7 @@ PlatePage::PlatePage(PlateHost& host)
 PlatePage::~PlatePage()
 {
     stopTimer();
+    impl->letGo();
     impl.reset();
 }
 
@@ -75,12 +91,13 @@ void PlatePage::visibilityChanged()
     if (!isShowing())
     {
         stopTimer();
+        impl->letGo();
         return;
     }
     if (!isTimerRunning())
     {
         // A fresh start measures a short first step, not the whole pause.
-        impl->lastTick = juce::Time::getMillisecondCounterHiRes();
+        impl->lastTick = impl->millisecondCounter();
         startTimer(16);
     }
 }
@@ -107,19 +124,7 @@ void PlatePage::paint(juce::Graphics& g)
 
 void PlatePage::timerCallback()
 {
-    // Until the full animation arrives the tick keeps the live parts honest:
-    // the anatomy on show follows the processor and the pen trace follows the
-    // feed, each repainted only when it changed.
-    ++impl->ticks;
-    const auto anatomy = impl->processor.anatomyParams();
-    if (std::memcmp(&anatomy, &impl->current, sizeof anatomy) != 0)
-    {
-        impl->current = anatomy;
-        repaint(kFig3Region.getSmallestIntegerContainer());
-        repaint(kPanelRegion.getSmallestIntegerContainer());
-    }
-    if (impl->takeNewFeedEntry().has_value())
-        repaint(kFig4Region.getSmallestIntegerContainer());
+    impl->tick();
 }
 
 } // namespace orvane::ui

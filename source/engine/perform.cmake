@@ -11,5 +11,4 @@ fenwip_component(perform
   control/GestureCompose.cpp
   control/InverseMap.cpp
   generated/Atlas.cpp)
-target_compile_options(fenwip_perform PRIVATE -Wshadow -Wconversion)
 target_link_libraries(fenwip_perform PUBLIC fenwip_bank)

@@ -60,12 +60,15 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
 
 void AnatomicalPath::releaseForSwitch() noexcept
 {
+    // The perform voices all fade out now (their layout is off until the
+    // engine returns), under the crossfade.
+    latchedAtSwitch = keyboard.noteLatched;
     keyboard.releaseForSwitch();
     allocator.setLayout(fenwip::control::PerformLayout::off, keyboard.currentNote, keyboard.currentVelocity, false);
     releasedSamples = 0;
 }
 
-void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
+void AnatomicalPath::restartAfterSwitchIfDue(int numSamples, const ParamCache& params) noexcept
 {
     if (releasedSamples < 0)
         return;
@@ -74,14 +77,19 @@ void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
         releasedSamples += numSamples; // a crossfade block
         return;
     }
+    // The held frame is the sound that faded out: start from what is played now.
     releasedSamples = -1;
+    lastFrame = readControlFrame(params);
     physiologyVoice.restart(lastFrame);
 }
 
 void AnatomicalPath::enterFromWhistle() noexcept
 {
-    if (releasedSamples >= crossfadeSamples)
-        physiologyVoice.restart(lastFrame);
+    if (releasedSamples < 0 || releasedSamples >= crossfadeSamples)
+        return; // nothing held, or a finished crossfade: the block restarts the voice
+    // Handing the voice to the parameters now would jump its controls at
+    // full level; the keyboard keeps it, released, as after a note-off.
+    keyboard.noteLatched = latchedAtSwitch;
     releasedSamples = -1;
 }
 
@@ -103,7 +111,7 @@ void AnatomicalPath::process(juce::AudioBuffer<float>& out, int numSamples, cons
     numSamples = juce::jmin(numSamples, out.getNumSamples());
     if (numSamples <= 0 || mixL.empty())
         return;
-    restartAfterSwitchIfDue(numSamples);
+    restartAfterSwitchIfDue(numSamples, params);
     readTransport(playHead);
     polyphony = orvane::anatomical::voiceLimit(params);
     spread = juce::jlimit(0.0f, 1.0f, params.value(fenwip::row::kOutStereoSpread));
@@ -165,7 +173,7 @@ void AnatomicalPath::processSubBlocks(int n, const juce::MidiBuffer& midi, int s
         }
         end = juce::jmax(end, pos + 1);
 
-        auto frame = readControlFrame(params);
+        auto frame = holdingControls() ? lastFrame : readControlFrame(params);
         const bool physiology = physiologyMode(params);
         syncPerformLayout(params, physiology);
         if (gridPhase == 0)
@@ -186,12 +194,13 @@ void AnatomicalPath::applyEvent(const juce::MidiMessageMetadata& event, const Pa
     const auto effect = keyboard.apply(event.data, event.numBytes);
     if (physiologyMode(params))
         keyboard.refreshPhysioBeta();
-    routePerformEvent(effect, event, params);
+    routePerformEvent(effect, params);
 }
 
 void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept
 {
-    keyboard.applyToFrame(frame);
+    if (!holdingControls())
+        keyboard.applyToFrame(frame);
     physiologyVoice.outGainDbFrom = physiologyVoice.outGainDbTo = outGainDb;
     physiologyVoice.frameFrom = lastFrame;
     physiologyVoice.frameTo = frame;

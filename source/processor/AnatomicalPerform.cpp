@@ -13,11 +13,6 @@ namespace
 {
 using fenwip::control::MidiEffect;
 using fenwip::control::PerformLayout;
-
-bool isAllNotesOff(const juce::MidiMessageMetadata& event) noexcept
-{
-    return event.numBytes >= 3 && (event.data[0] & 0xF0) == 0xB0 && event.data[1] == 123;
-}
 } // namespace
 
 void AnatomicalPath::syncPerformLayout(const ParamCache& params, bool physiology) noexcept
@@ -27,7 +22,7 @@ void AnatomicalPath::syncPerformLayout(const ParamCache& params, bool physiology
     // polyphonic layout take over from each other.
     polyphony = orvane::anatomical::voiceLimit(params);
     auto layout = PerformLayout::polyphonic;
-    if (physiology || releasedSamples >= 0)
+    if (physiology || holdingControls())
         layout = PerformLayout::off;
     else if (polyphony < 2)
         layout = PerformLayout::single;
@@ -35,8 +30,7 @@ void AnatomicalPath::syncPerformLayout(const ParamCache& params, bool physiology
                         keyboard.heldCount > 0 || keyboard.sustain);
 }
 
-void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const juce::MidiMessageMetadata& event,
-                                       const ParamCache& params) noexcept
+void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const ParamCache& params) noexcept
 {
     syncPerformLayout(params, orvane::anatomical::physiologyMode(params));
     const bool polyphonic = allocator.slotPool().layout() == PerformLayout::polyphonic;
@@ -55,17 +49,9 @@ void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const juce::Mid
             if (polyphonic)
                 allocator.noteOff(effect.note);
             break;
+        case MidiEffect::Kind::allNotesOff: allocator.releaseHeld(); break;
         case MidiEffect::Kind::allSoundOff: allocator.allNotesOff(); break;
-        case MidiEffect::Kind::none:
-            if (isAllNotesOff(event) && allocator.slotPool().layout() != PerformLayout::off)
-            {
-                // As the note-offs of every held key would, the pedal's too.
-                keyboard.releaseHeldNotes();
-                keyboard.sustain = false;
-                allocator.releaseHeld();
-                syncPerformLayout(params, false);
-            }
-            break;
+        case MidiEffect::Kind::none: break;
     }
 }
 

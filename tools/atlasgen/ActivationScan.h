@@ -33,4 +33,11 @@ ActivationScan scanActivation(double alpha, const TensionGrid& grid, const Probe
 // linearly; NaN when there is none.
 double tensionForNu(const ActivationScan& scan, const TensionGrid& grid, double nu);
 
+// The same crossing, narrowed by probing inside the interval (regula falsi,
+// keeping the bracket) before the final interpolation: a tension within a
+// small fraction of a cent, where the plain interpolation is off by about a
+// cent where the frequency bends fastest. NaN when tensionForNu is.
+double refinedTensionForNu(const ActivationScan& scan, const TensionGrid& grid, double nu,
+                           const ProbeSettings& probe, int probes);
+
 } // namespace atlasgen

@@ -76,6 +76,23 @@ void fillRange(AtlasTables& tables, const std::vector<ActivationScan>& scans, co
     tables.alphaHi[static_cast<std::size_t>(column)] = static_cast<float>(fineAlpha(high, recipe.stepsPerRow));
 }
 
+// Runs work(i) for i = 0 .. count - 1 on threads; each i is independent.
+template <typename Work>
+void parallelFor(int count, int threads, Work work)
+{
+    std::atomic<int> next{0};
+    auto run = [&] {
+        for (int i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::max(threads, 1); ++t)
+        pool.emplace_back(run);
+    run();
+    for (std::thread& t : pool)
+        t.join();
+}
+
 } // namespace
 
 double fineAlpha(int k, int stepsPerRow)
@@ -85,43 +102,33 @@ double fineAlpha(int k, int stepsPerRow)
     return -0.1 + 0.005 * k / stepsPerRow;
 }
 
-AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe)
+AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe, int threads)
 {
     AtlasTables tables;
     tables.alphaLo.assign(kAtlasColumns, kNoValue);
     tables.alphaHi.assign(kAtlasColumns, kNoValue);
     tables.beta.assign(static_cast<std::size_t>(kAtlasRows * kAtlasColumns), kNoValue);
-    for (int column = recipe.firstColumn; column < kAtlasColumns; ++column)
-    {
+    parallelFor(kAtlasColumns - recipe.firstColumn, threads, [&](int i) {
+        const int column = recipe.firstColumn + i;
         const double nu = InverseMap::columnNu(column);
         for (int r = 0; r < kAtlasRows; ++r)
         {
             const ActivationScan& scan = scans[static_cast<std::size_t>(r * recipe.stepsPerRow)];
             tables.beta[static_cast<std::size_t>(r * kAtlasColumns + column)] =
-                static_cast<float>(tensionForNu(scan, recipe.tensions, nu));
+                static_cast<float>(refinedTensionForNu(scan, recipe.tensions, nu, recipe.probe, recipe.refineProbes));
         }
         fillRange(tables, scans, recipe, column);
-    }
+    });
     return tables;
 }
 
 AtlasTables buildAtlas(const AtlasRecipe& recipe, int threads)
 {
-    const int count = fineSteps(recipe);
-    std::vector<ActivationScan> scans(static_cast<std::size_t>(count));
-    std::atomic<int> nextStep{0};
-    auto work = [&] {
-        for (int k = nextStep++; k < count; k = nextStep++)
-            scans[static_cast<std::size_t>(k)] =
-                scanActivation(fineAlpha(k, recipe.stepsPerRow), recipe.tensions, recipe.probe);
-    };
-    std::vector<std::thread> pool;
-    for (int i = 1; i < std::max(threads, 1); ++i)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
-    return tablesFromScans(scans, recipe);
+    std::vector<ActivationScan> scans(static_cast<std::size_t>(fineSteps(recipe)));
+    parallelFor(fineSteps(recipe), threads, [&](int k) {
+        scans[static_cast<std::size_t>(k)] = scanActivation(fineAlpha(k, recipe.stepsPerRow), recipe.tensions, recipe.probe);
+    });
+    return tablesFromScans(scans, recipe, threads);
 }
 
 } // namespace atlasgen

@@ -29,14 +29,17 @@ struct AtlasRecipe
     // that sound a column, so the tension rows around every activation in
     // the range have values (not at the top of the grid, which only caps it).
     double rangeMargin = 0.03;
+    // Probes that narrow each tension entry inside its scan interval.
+    int refineProbes = 2;
 };
 
 // Scans every activation (on threads, each scan independent of the others, so
 // the result does not depend on their number) and derives the tables.
 AtlasTables buildAtlas(const AtlasRecipe& recipe, int threads);
 
-// Derives the tables from finished scans, one per fine activation step.
-AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe);
+// Derives the tables from finished scans, one per fine activation step,
+// probing further to narrow each tension entry.
+AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe, int threads);
 
 // The activation of fine step k (row steps coincide with the engine's rows).
 double fineAlpha(int k, int stepsPerRow);

@@ -6,9 +6,9 @@
 
 namespace fenwip::control {
 
-// An archetype's parameters after lookup and clamping. Each archetype has
-// one pitch excursion in cents ("arch", "depth", "element_depth", "wobble",
-// "droop" or "interval"); fields it does not have keep these values.
+// An archetype's parameters after lookup and clamping; excursion is its one
+// pitch excursion in cents (isPitchExcursion). Fields it does not have keep
+// these values.
 struct ArchetypeValues
 {
     double dur = 100.0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace fenwip::control {
 
@@ -78,12 +79,12 @@ const ParamSpec* findSpec(const ArchetypeSpec& archetype, const char* name) noex
 // default; clamped to the parameter's range.
 double resolve(const ArchetypeSpec& archetype, const FixedParamBag& bag, const char* name) noexcept
 {
-    const ParamSpec* spec = findSpec(archetype, name);
-    if (spec == nullptr)
-        spec = &kSweepTone;
+    const ParamSpec* def = findSpec(archetype, name);
+    if (def == nullptr)
+        def = &kSweepTone;
     const FixedParamBag::Entry* entry = bag.find(name);
-    const double value = entry != nullptr && std::isfinite(entry->value) ? entry->value : spec->defaultValue;
-    return std::clamp(value, spec->min, spec->max);
+    const double value = entry != nullptr && std::isfinite(entry->value) ? entry->value : def->defaultValue;
+    return std::clamp(value, def->min, def->max);
 }
 
 ArchetypeValues resolveAll(const ArchetypeSpec& archetype, const FixedParamBag& bag) noexcept
@@ -95,8 +96,9 @@ ArchetypeValues resolveAll(const ArchetypeSpec& archetype, const FixedParamBag& 
     };
     v.dur = resolve(archetype, bag, "dur");
     v.tone = resolve(archetype, bag, "tone");
-    for (const char* name : {"arch", "depth", "element_depth", "wobble", "droop", "interval"})
-        take(name, v.excursion);
+    for (std::int32_t i = 0; i < archetype.paramCount; ++i)
+        if (isPitchExcursion(archetype.params[i].name))
+            v.excursion = resolve(archetype, bag, archetype.params[i].name);
     take("curvature", v.curvature);
     take("sharpness", v.sharpness);
     take("rate", v.rate);
@@ -123,6 +125,14 @@ const FixedParamBag::Entry* FixedParamBag::find(const char* name) const noexcept
         if (sameName(entries[static_cast<std::size_t>(i)].name, name))
             return &entries[static_cast<std::size_t>(i)];
     return nullptr;
+}
+
+bool isPitchExcursion(const char* name) noexcept
+{
+    for (const char* excursion : {"arch", "depth", "element_depth", "wobble", "droop", "interval"})
+        if (sameName(name, excursion))
+            return true;
+    return false;
 }
 
 std::int32_t findArchetype(std::string_view name) noexcept

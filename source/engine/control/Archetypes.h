@@ -99,6 +99,11 @@ struct GestureInstance
     std::array<double, 3> extra = {kUnset, kUnset, kUnset};
 };
 
+// Whether the named parameter sets an element's pitch excursion in cents
+// ("arch", "depth", "element_depth", "wobble", "droop", "interval"); each
+// archetype has exactly one.
+bool isPitchExcursion(const char* name) noexcept;
+
 // The archetype's row for an exact (case-sensitive) name, or -1.
 std::int32_t findArchetype(std::string_view name) noexcept;
 

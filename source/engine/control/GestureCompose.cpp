@@ -19,15 +19,6 @@ bool isDuration(const char* name) noexcept
     return std::strcmp(name, "dur") == 0;
 }
 
-// The parameters that set an element's pitch excursion.
-bool isExcursion(const char* name) noexcept
-{
-    for (const char* excursion : {"arch", "depth", "element_depth", "wobble", "droop", "interval"})
-        if (std::strcmp(name, excursion) == 0)
-            return true;
-    return false;
-}
-
 std::uint64_t elementSeed(std::uint32_t noteSeed, std::uint32_t serial) noexcept
 {
     const std::uint64_t mixed = dsp::mix64(std::uint64_t{noteSeed} + (13u + std::uint64_t{serial}) * kGolden);
@@ -129,21 +120,21 @@ void GestureEngine::replayMotifSyllable() noexcept
 void GestureEngine::fillParams(std::int32_t archetype, Element& element, bool replaying, const double* stored,
                                double amount) noexcept
 {
-    const ArchetypeSpec& spec = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
+    const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
     element.archetype = std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1);
-    element.paramCount = std::min(spec.paramCount, kMaxArchetypeParams);
+    element.paramCount = std::min(def.paramCount, kMaxArchetypeParams);
     const double spread = live.variation * amount;
     for (std::int32_t i = 0; i < element.paramCount; ++i)
     {
-        const ParamSpec& p = spec.params[i];
+        const ParamSpec& p = def.params[i];
         double v = replaying && stored != nullptr ? stored[i] : p.defaultValue;
         if (!replaying && isDuration(p.name))
             v = p.min + 0.38 * (p.defaultValue - p.min);
-        if (!replaying && isExcursion(p.name))
+        if (!replaying && isPitchExcursion(p.name))
             v = p.min + 0.2 * (p.defaultValue - p.min);
         if (spread > 0.0)
             v += (p.max - p.min) * spread * truncGauss() / 6.0;
-        if (!replaying && isExcursion(p.name))
+        if (!replaying && isPitchExcursion(p.name))
             v *= live.range;
         element.values[static_cast<std::size_t>(i)] = std::clamp(std::isfinite(v) ? v : p.defaultValue, p.min, p.max);
     }
@@ -157,11 +148,11 @@ void GestureEngine::generateCurves(SylRec& syllable) noexcept
     for (std::int32_t e = 0; e < std::clamp<std::int32_t>(syllable.count, 0, 4); ++e)
     {
         Element& element = syllable.elements[static_cast<std::size_t>(e)];
-        const ArchetypeSpec& spec = kArchetypes[std::clamp<std::int32_t>(element.archetype, 0, kArchetypeCount - 1)];
+        const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(element.archetype, 0, kArchetypeCount - 1)];
         FixedParamBag bag;
-        for (std::int32_t i = 0; i < std::min(spec.paramCount, element.paramCount); ++i)
-            bag.add(spec.params[i].name, element.values[static_cast<std::size_t>(i)]);
-        element.instance = generateArchetype(spec.name, bag, elementSeed(seed, elementSerial++));
+        for (std::int32_t i = 0; i < std::min(def.paramCount, element.paramCount); ++i)
+            bag.add(def.params[i].name, element.values[static_cast<std::size_t>(i)]);
+        element.instance = generateArchetype(def.name, bag, elementSeed(seed, elementSerial++));
         element.instance.basePitchCents = basePitch + offset;
         if (!shapesOwnLoudness(element.archetype))
             applyRamps(element.instance);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace fenwip::control {
 
@@ -128,30 +129,55 @@ bool InverseMap::sampleLoHi(double nu, double& lo, double& hi) noexcept
     return hi >= lo;
 }
 
-double InverseMap::lookupBeta(double alpha, double nu) noexcept
+// Column index and fraction of nu, row index and its upper neighbour of
+// alpha; false for NaN inputs.
+struct InverseMap::Cell
+{
+    int m = 0;
+    double t = 0.0;
+    int h = 0;
+    int h2 = 0;
+    double s = 0.0;
+};
+
+bool InverseMap::locate(double alpha, double nu, Cell& cell) noexcept
 {
     const double col = fractionalColumn(nu);
     const double row = fractionalRow(alpha);
     if (std::isnan(col) || std::isnan(row))
+        return false;
+    cell.m = static_cast<int>(col);
+    cell.t = col - cell.m;
+    cell.h = static_cast<int>(row);
+    cell.h2 = std::min(cell.h, kLastRow - 1) + 1;
+    cell.s = row - cell.h;
+    return true;
+}
+
+double InverseMap::lookupBeta(double alpha, double nu) noexcept
+{
+    Cell c;
+    if (!locate(alpha, nu, c))
         return std::nan("");
-    const int m = static_cast<int>(col);
-    const double t = col - m;
-    const int h = static_cast<int>(row);
-    const int h2 = std::min(h, kLastRow - 1) + 1;
-    const double d = columnValue(h, m, t);
-    const double e = columnValue(h2, m, t);
+    const double d = columnValue(c.h, c.m, c.t);
+    const double e = columnValue(c.h2, c.m, c.t);
     const bool dFinite = std::isfinite(d);
     const bool eFinite = std::isfinite(e);
     if (dFinite && eFinite)
-    {
-        const double s = row - h;
-        return (1.0 - s) * d + s * e;
-    }
+        return (1.0 - c.s) * d + c.s * e;
     if (dFinite)
         return d;
     if (eFinite)
         return e;
-    return searchOutward(h, h2, m, t);
+    return searchOutward(c.h, c.h2, c.m, c.t);
+}
+
+bool InverseMap::hasNeighbourTension(double alpha, double nu) noexcept
+{
+    Cell c;
+    if (!locate(alpha, nu, c))
+        return false;
+    return std::isfinite(columnValue(c.h, c.m, c.t)) || std::isfinite(columnValue(c.h2, c.m, c.t));
 }
 
 InverseMap::Result InverseMap::solve(double nu, double position, double alphaTarget, double alphaBlend,

@@ -47,6 +47,10 @@ public:
     // neighbouring rows have none; NaN when none is found.
     static double lookupBeta(double alpha, double nu) noexcept;
 
+    // Whether a row on either side of alpha has a tension at nu, so that
+    // lookupBeta needs no outward search there.
+    static bool hasNeighbourTension(double alpha, double nu) noexcept;
+
     // nu of column c (0..255): 0.03 exp(K c / 255).
     static double columnNu(int column) noexcept;
     // clamp(ln(nu / 0.03) / K x 255, 0, 255); 0 for nu <= 0, NaN for NaN.
@@ -55,6 +59,10 @@ public:
     static double rowAlpha(int row) noexcept;
     // clamp((alpha + 0.1) / 0.005, 0, 140); NaN for NaN.
     static double fractionalRow(double alpha) noexcept;
+
+private:
+    struct Cell;
+    static bool locate(double alpha, double nu, Cell& cell) noexcept;
 };
 
 } // namespace fenwip::control

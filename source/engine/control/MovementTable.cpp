@@ -11,6 +11,8 @@ std::atomic<bool> kGrammarMoveReady{false};
 
 namespace {
 
+std::atomic<int> fills{0};
+
 // Root mean square of the pitch slope in cents per element length.
 double pitchMovement(const GestureCurves& curves) noexcept
 {
@@ -38,6 +40,7 @@ bool fillGrammarMove() noexcept
     }
     kGrammarMoveMean = sum / kArchetypeCount;
     kGrammarMoveGeometricMean = std::exp(logSum / kArchetypeCount);
+    fills.fetch_add(1, std::memory_order_relaxed);
     kGrammarMoveReady.store(true, std::memory_order_release);
     return true;
 }
@@ -52,6 +55,11 @@ void ensureGrammarMove() noexcept
     // wait for it and then see the finished table.
     static const bool filled = fillGrammarMove();
     (void) filled;
+}
+
+int grammarMoveFills() noexcept
+{
+    return fills.load(std::memory_order_relaxed);
 }
 
 } // namespace fenwip::control

@@ -21,4 +21,7 @@ extern std::atomic<bool> kGrammarMoveReady;
 // single acquire load.
 void ensureGrammarMove() noexcept;
 
+// How many times this process computed the table: 0 before, 1 after.
+int grammarMoveFills() noexcept;
+
 } // namespace fenwip::control
