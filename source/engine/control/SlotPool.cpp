@@ -239,9 +239,11 @@ PanGains SlotPool::panTarget(int k, float spread) const noexcept
 
 void SlotPool::refreshPans(float spread) noexcept
 {
+    // A released slot keeps its place while it fades: moving it as well
+    // would change its level faster than the fade does.
     lastSpread = spread;
     for (int k = 0; k < kSlots; ++k)
-        if (slots[(std::size_t) k].active)
+        if (slots[(std::size_t) k].active && slots[(std::size_t) k].held)
             slots[(std::size_t) k].pan.target = panTarget(k, spread);
 }
 

@@ -93,7 +93,8 @@ public:
     // afresh.
     std::uint32_t startWaitingNotes() noexcept;
 
-    // Every sub-block, before mixing: the pan targets for the spread.
+    // Every sub-block, before mixing: the held slots' pan targets for the
+    // spread.
     void refreshPans(float spread) noexcept;
 
     // The slot's voice is rendered in this sub-block.

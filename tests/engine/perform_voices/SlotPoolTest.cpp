@@ -215,6 +215,14 @@ TEST(SlotPool, NoGainEverStepsMoreThanAFadeStep)
              r.pool.setLayout(PerformLayout::single);
              r.pool.followKeyboard(65, 100, true);
          }},
+        {"polyphony 1 to 4",
+         [](PoolRun& r) {
+             r.pool.setLayout(PerformLayout::single);
+             r.pool.followKeyboard(65, 100, true);
+             r.run(1000);
+             r.pool.setLayout(PerformLayout::polyphonic);
+             r.noteOn(67);
+         }},
     };
     const float fadeStep = (float) SlotFade::maxStep(PoolRun::kFade) * 1.0001f;
     for (const auto& c : cases)
