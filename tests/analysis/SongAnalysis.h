@@ -96,15 +96,15 @@ inline SpectralPeak peakNear(const std::vector<float>& y, std::size_t from, std:
 }
 
 // The instantaneous pitch in cents of every sample, by demodulation at
-// centreHz and three moving averages of a millisecond (which keep
-// deviations of several hundred cents and drop the second harmonic to a
-// ripple of a few cents); the averages' delay is taken out. Samples without
-// signal read 0. levels, when given, receives the voice's level near
-// centreHz at every sample.
+// centreHz and three moving averages of two periods of centreHz (which null
+// the second harmonic and the mirror image and keep deviations of several
+// hundred cents); the averages' delay is taken out. Samples without signal
+// read 0. levels, when given, receives the voice's level near centreHz at
+// every sample.
 inline std::vector<double> pitchTrack(const std::vector<float>& y, double rate, double centreHz,
                                       std::vector<double>* levels = nullptr)
 {
-    const int m = std::max(2, (int) std::lround(rate / 1000.0));
+    const int m = std::max(2, (int) std::lround(2.0 * rate / centreHz));
     const std::size_t n = y.size();
     std::vector<std::complex<double>> z(n), a(n), b(n), c(n);
     for (std::size_t i = 0; i < n; ++i)

@@ -249,5 +249,29 @@ TEST_F(PerformArticulation, DenseMidiDoesNotSpeedUpTheControlClock)
         difference[i] = dense[i] - plain[i];
     EXPECT_LT(songtest::rms(difference, 0, difference.size()), 1e-4 * songtest::rms(plain, 0, dense.size()));
 }
+// Each polyphonic note has its own body size (within 3 %); the map asks for
+// the tension that sounds the note at that size, so the voice must have it
+// from the note's start. Slid there from the last note's size, the pitch
+// would start up to 50 cents off and still be 10 cents off after a tenth
+// of a second. (In the first 30 ms, while the breath rises, the lips run a
+// little flat of the map whatever the body: up to 35 cents at 10 ms on the
+// lowest notes of the band.)
+TEST_F(PerformArticulation, EveryNoteSingsInTuneFromItsStart)
+{
+    perform(0.0f);
+    preparePath();
+    for (int note : {90, 93, 96, 99, 102, 104, 91, 97})
+    {
+        SCOPED_TRACE(testing::Message() << "note " << note);
+        juce::MidiBuffer on;
+        on.addEvent(noteOn(note, 100), 0);
+        const auto y = play(24, 512, on);
+        juce::MidiBuffer off;
+        off.addEvent(noteOff(note), 0);
+        play(4, 512, off);
+        const auto track = songtest::pitchTrack(y, kRate, hzOfCents(note * 100.0));
+        for (auto i = (std::size_t) (0.04 * kRate); i < (std::size_t) (0.25 * kRate); ++i)
+            ASSERT_NEAR(track[i + (std::size_t) path.latencySamples()], note * 100.0, 5.0) << "at " << i / kRate << " s";
+    }
+}
 } // namespace
-
