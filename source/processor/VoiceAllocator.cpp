@@ -33,7 +33,12 @@ ControlFrame frameAt(const ControlFrame& a, const ControlFrame& b, int num, int 
 }
 } // namespace
 
-VoiceAllocator::VoiceAllocator() : slots(std::make_unique<Slot[]>((std::size_t) kSlots)) {}
+VoiceAllocator::VoiceAllocator()
+    : slots(std::make_unique<Slot[]>((std::size_t) kSlots)), quads(std::make_unique<fenwip::VoiceQuad[]>((std::size_t) kQuads))
+{
+    for (int k = 0; k < kSlots; ++k)
+        slots[(std::size_t) k].voice = &quads[(std::size_t) (k / kLanes)].voice(k % kLanes);
+}
 
 VoiceAllocator::~VoiceAllocator() = default;
 
@@ -41,15 +46,16 @@ void VoiceAllocator::prepare(const fenwip::ProcessSpec& spec, double positiveRat
 {
     rate = positiveRate > 0.0 ? positiveRate : 48000.0;
     fenwip::control::ensureGrammarMove();
+    for (int q = 0; q < kQuads; ++q)
+        quads[(std::size_t) q].prepare(spec);
     for (int k = 0; k < kSlots; ++k)
     {
         auto& s = slots[(std::size_t) k];
-        s.voice.prepare(spec);
-        s.voice.primeLabial(ControlFrame {});
+        s.voice->primeLabial(ControlFrame {});
         s.chain.prepare(controlRate(), &s.gesture);
         s.gesture.noteOff();
         s.frame = s.periodFrom = ControlFrame {};
-        s.applied = s.voice.currentSettings();
+        s.applied = s.voice->currentSettings();
         s.prepared = true;
     }
     pool.prepare(std::max(1, (int) std::lround(rate * 0.005)));
@@ -61,12 +67,12 @@ void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const Co
     for (int k = 0; k < kSlots; ++k)
     {
         auto& s = slots[(std::size_t) k];
-        s.voice.applySettings(settings);
+        s.voice->applySettings(settings);
         s.applied = settings;
-        s.voice.reset(settings.seed != 0 ? settings.seed : 1);
-        s.voice.jumpOutputGain((float) settings.outputGainDb);
-        s.voice.outGainDbFrom = s.voice.outGainDbTo = (float) settings.outputGainDb;
-        s.voice.primeLabial(frame);
+        s.voice->reset(settings.seed != 0 ? settings.seed : 1);
+        s.voice->jumpOutputGain((float) settings.outputGainDb);
+        s.voice->outGainDbFrom = s.voice->outGainDbTo = (float) settings.outputGainDb;
+        s.voice->primeLabial(frame);
         s.frame = s.periodFrom = frame;
     }
 }
@@ -122,12 +128,12 @@ void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) 
     auto& s = slots[(std::size_t) k];
     const auto& record = pool.slot(k);
     const auto settings = slotSettings(k, in);
-    s.voice.applySettings(settings);
+    s.voice->applySettings(settings);
     s.applied = settings;
-    s.voice.reset(isSingle(k) ? in.singleGestureSeed : record.seed);
-    s.voice.jumpOutputGain((float) settings.outputGainDb);
+    s.voice->reset(isSingle(k) ? in.singleGestureSeed : record.seed);
+    s.voice->jumpOutputGain((float) settings.outputGainDb);
     s.frame.pressure = 0.0f;
-    s.voice.primeLabial(s.frame);
+    s.voice->primeLabial(s.frame);
     s.periodFrom = s.frame;
     s.chain.resetForNote();
 }
@@ -165,7 +171,7 @@ void VoiceAllocator::applySettings(Slot& s, const fenwip::VoiceSettings& setting
     // nothing, so skip them.
     if (sameSettings(s.applied, settings))
         return;
-    s.voice.applySettings(settings);
+    s.voice->applySettings(settings);
     s.applied = settings;
 }
 
@@ -180,7 +186,7 @@ void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) n
 
     const auto settings = slotSettings(k, in);
     applySettings(s, settings);
-    s.voice.outGainDbFrom = s.voice.outGainDbTo = (float) settings.outputGainDb;
+    s.voice->outGainDbFrom = s.voice->outGainDbTo = (float) settings.outputGainDb;
 
     fenwip::control::ChainSlot chainSlot;
     chainSlot.held = record.sings();
@@ -198,15 +204,26 @@ void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) n
 void VoiceAllocator::renderVoices(int offset, int len) noexcept
 {
     // The one place the slots' voices render: every sounding slot's share of
-    // the period, ramped between its frames at the share's two ends.
-    for (int k = 0; k < kSlots; ++k)
+    // the period, ramped between its frames at the share's two ends, four
+    // slots side by side in each quad (a quad with no sounding slot costs
+    // nothing; allocation fills the slots in order, so quads fill up first).
+    for (int q = 0; q < kQuads; ++q)
     {
-        if (!pool.renders(k))
-            continue;
-        auto& s = slots[(std::size_t) k];
-        s.voice.frameFrom = frameAt(s.periodFrom, s.frame, offset, kControlPeriod);
-        s.voice.frameTo = frameAt(s.periodFrom, s.frame, offset + len, kControlPeriod);
-        s.voice.render(len, scratch[(std::size_t) k].data());
+        unsigned lanes = 0;
+        float* out[kLanes] = {};
+        for (int l = 0; l < kLanes; ++l)
+        {
+            const int k = q * kLanes + l;
+            if (!pool.renders(k))
+                continue;
+            auto& s = slots[(std::size_t) k];
+            s.voice->frameFrom = frameAt(s.periodFrom, s.frame, offset, kControlPeriod);
+            s.voice->frameTo = frameAt(s.periodFrom, s.frame, offset + len, kControlPeriod);
+            out[l] = scratch[(std::size_t) k].data();
+            lanes |= 1u << l;
+        }
+        if (lanes != 0)
+            quads[(std::size_t) q].render(len, out, lanes);
     }
 }
 

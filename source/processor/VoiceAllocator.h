@@ -6,6 +6,7 @@
 #include "control/PerformInputs.h"
 #include "control/SlotPool.h"
 #include "model/BirdVoice.h"
+#include "model/VoiceQuad.h"
 #include "model/ControlFrame.h"
 #include "model/VoiceSettings.h"
 
@@ -34,9 +35,12 @@ public:
     static constexpr int kSlots = fenwip::control::SlotPool::kSlots;
     static constexpr int kControlPeriod = 32;
 
+    static constexpr int kLanes = fenwip::VoiceQuad::kLanes;
+    static constexpr int kQuads = kSlots / kLanes;
+
     struct Slot
     {
-        fenwip::BirdVoice voice;
+        fenwip::BirdVoice* voice = nullptr; // a lane of the slot's quad
         fenwip::control::ControlChain chain;
         fenwip::control::GestureEngine gesture;
         fenwip::ControlFrame frame;      // at the end of the current period
@@ -97,6 +101,7 @@ private:
     void renderVoices(int offset, int len) noexcept;
 
     std::unique_ptr<Slot[]> slots;
+    std::unique_ptr<fenwip::VoiceQuad[]> quads; // slot k is lane k % 4 of quad k / 4
     fenwip::control::SlotPool pool;
     std::array<std::array<float, kControlPeriod>, kSlots> scratch {};
     double rate = 48000.0;
