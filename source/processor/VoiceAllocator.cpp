@@ -10,14 +10,6 @@ namespace
 using fenwip::ControlFrame;
 using fenwip::control::PerformLayout;
 
-bool sameSettings(const fenwip::VoiceSettings& a, const fenwip::VoiceSettings& b) noexcept
-{
-    for (auto field : fenwip::kVoiceSettingsValues)
-        if (!(a.*field == b.*field))
-            return false;
-    return a.oversampling == b.oversampling && a.seed == b.seed;
-}
-
 // The frame a fraction t of the way from a to b; exact at both ends.
 ControlFrame frameAt(const ControlFrame& a, const ControlFrame& b, int num, int den) noexcept
 {
@@ -55,7 +47,6 @@ void VoiceAllocator::prepare(const fenwip::ProcessSpec& spec, double positiveRat
         s.chain.prepare(controlRate(), &s.gesture);
         s.gesture.noteOff();
         s.frame = s.periodFrom = ControlFrame {};
-        s.applied = s.voice->currentSettings();
         s.prepared = true;
     }
     pool.prepare(std::max(1, (int) std::lround(rate * 0.005)));
@@ -68,7 +59,6 @@ void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const Co
     {
         auto& s = slots[(std::size_t) k];
         s.voice->applySettings(settings);
-        s.applied = settings;
         s.voice->reset(settings.seed != 0 ? settings.seed : 1);
         s.voice->jumpOutputGain((float) settings.outputGainDb);
         s.voice->outGainDbFrom = s.voice->outGainDbTo = (float) settings.outputGainDb;
@@ -129,7 +119,6 @@ void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) 
     const auto& record = pool.slot(k);
     const auto settings = slotSettings(k, in);
     s.voice->applySettings(settings);
-    s.applied = settings;
     s.voice->reset(isSingle(k) ? in.singleGestureSeed : record.seed);
     s.voice->jumpOutputGain((float) settings.outputGainDb);
     s.frame.pressure = 0.0f;
@@ -165,16 +154,6 @@ fenwip::VoiceSettings VoiceAllocator::slotSettings(int k, const fenwip::control:
     return settings;
 }
 
-void VoiceAllocator::applySettings(Slot& s, const fenwip::VoiceSettings& settings) noexcept
-{
-    // Giving a voice its settings restarts its smoothers; most steps change
-    // nothing, so skip them.
-    if (sameSettings(s.applied, settings))
-        return;
-    s.voice->applySettings(settings);
-    s.applied = settings;
-}
-
 void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) noexcept
 {
     auto& s = slots[(std::size_t) k];
@@ -185,7 +164,7 @@ void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) n
     fenwip::control::writeGestureInputs(s.gesture, in, slotTone);
 
     const auto settings = slotSettings(k, in);
-    applySettings(s, settings);
+    s.voice->applySettings(settings); // nothing happens when they are unchanged
     s.voice->outGainDbFrom = s.voice->outGainDbTo = (float) settings.outputGainDb;
 
     fenwip::control::ChainSlot chainSlot;

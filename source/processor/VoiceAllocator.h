@@ -6,8 +6,8 @@
 #include "control/PerformInputs.h"
 #include "control/SlotPool.h"
 #include "model/BirdVoice.h"
-#include "model/VoiceQuad.h"
 #include "model/ControlFrame.h"
+#include "model/VoiceQuad.h"
 #include "model/VoiceSettings.h"
 
 #include <array>
@@ -18,7 +18,8 @@
 // singing bird: a physical-model voice, its control chain and its own
 // gesture engine. The slot pool decides which slot plays which note and how
 // loud it is heard; this class runs the chains once per control period and
-// renders the voices between.
+// renders the voices between, four side by side in each of four voice quads
+// (slot k is lane k % 4 of quad k / 4).
 //
 // Control periods are 32 host samples on a fixed grid kept by the caller:
 // step() runs at each grid point and gives every sounding slot its frame for
@@ -34,7 +35,6 @@ class VoiceAllocator
 public:
     static constexpr int kSlots = fenwip::control::SlotPool::kSlots;
     static constexpr int kControlPeriod = 32;
-
     static constexpr int kLanes = fenwip::VoiceQuad::kLanes;
     static constexpr int kQuads = kSlots / kLanes;
 
@@ -45,7 +45,6 @@ public:
         fenwip::control::GestureEngine gesture;
         fenwip::ControlFrame frame;      // at the end of the current period
         fenwip::ControlFrame periodFrom; // at its start
-        fenwip::VoiceSettings applied;   // what the voice was last given
         bool prepared = false;
     };
 
@@ -97,11 +96,10 @@ private:
     bool isSingle(int k) const noexcept;
     fenwip::VoiceSettings slotSettings(int k, const fenwip::control::PerformInputs& in) const noexcept;
     void stepSlot(int k, const fenwip::control::PerformInputs& in) noexcept;
-    void applySettings(Slot& s, const fenwip::VoiceSettings& settings) noexcept;
     void renderVoices(int offset, int len) noexcept;
 
     std::unique_ptr<Slot[]> slots;
-    std::unique_ptr<fenwip::VoiceQuad[]> quads; // slot k is lane k % 4 of quad k / 4
+    std::unique_ptr<fenwip::VoiceQuad[]> quads;
     fenwip::control::SlotPool pool;
     std::array<std::array<float, kControlPeriod>, kSlots> scratch {};
     double rate = 48000.0;
