@@ -162,6 +162,58 @@ juce::Path poly(const std::vector<V>& points, bool close)
     return path;
 }
 
+juce::Path polyline(const std::vector<V>& points)
+{
+    return poly(points, false);
+}
+
+void moveTo(juce::Path& path, V point)
+{
+    path.startNewSubPath(static_cast<float>(point.x), static_cast<float>(point.y));
+}
+
+void quadTo(juce::Path& path, V control, V end)
+{
+    path.quadraticTo(static_cast<float>(control.x), static_cast<float>(control.y), static_cast<float>(end.x),
+                     static_cast<float>(end.y));
+}
+
+juce::Path quad(V from, V control, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    quadTo(path, control, to);
+    return path;
+}
+
+juce::Path segment(V from, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    path.lineTo(static_cast<float>(to.x), static_cast<float>(to.y));
+    return path;
+}
+
+juce::Path circle(V centre, double radius)
+{
+    juce::Path path;
+    const auto r = static_cast<float>(radius);
+    path.addEllipse(static_cast<float>(centre.x) - r, static_cast<float>(centre.y) - r, 2.0f * r, 2.0f * r);
+    return path;
+}
+
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees)
+{
+    juce::Path path;
+    const auto cx = static_cast<float>(centre.x);
+    const auto cy = static_cast<float>(centre.y);
+    const auto a = static_cast<float>(rx);
+    const auto b = static_cast<float>(ry);
+    path.addEllipse(cx - a, cy - b, 2.0f * a, 2.0f * b);
+    path.applyTransform(juce::AffineTransform::rotation(static_cast<float>(degrees) * kPi / 180.0f, cx, cy));
+    return path;
+}
+
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase)
 {
     juce::Path out;

@@ -82,6 +82,17 @@ void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern
 
 // A closed polygon through the points (every plate use closes it).
 juce::Path poly(const std::vector<V>& points, bool close = true);
+// The open line through the points.
+juce::Path polyline(const std::vector<V>& points);
+
+// Small shapes the figures build from double points.
+void moveTo(juce::Path& path, V point);
+void quadTo(juce::Path& path, V control, V end);
+juce::Path quad(V from, V control, V to);
+juce::Path segment(V from, V to);
+juce::Path circle(V centre, double radius);
+// An ellipse of radii rx, ry about its centre, turned by a screen angle (clockwise).
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees);
 
 // The dash pieces of a path; the pattern runs on across corners and sub-paths.
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase);

@@ -29,6 +29,8 @@ PlatePage::Impl::Impl(PlatePage& owner, PlateHost& host)
       feedSeen(host.plateFeed().writeCount.load(std::memory_order_acquire)),
       lastTick(juce::Time::getMillisecondCounterHiRes())
 {
+    buildHandles();
+    finchFit = extent(finchParams()).scale;
 }
 
 juce::String PlatePage::Impl::statusText() const
@@ -108,16 +110,26 @@ void PlatePage::paint(juce::Graphics& g)
 void PlatePage::timerCallback()
 {
     // Until the full animation arrives the tick keeps the live parts honest:
-    // the anatomy on show follows the processor and the pen trace follows the
-    // feed, each repainted only when it changed.
+    // the anatomy on show follows the processor, Fig. 1's bird glides into its
+    // box and the pen trace follows the feed, each repainted only when it changed.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double dt = juce::jlimit(0.001, 0.05, (now - impl->lastTick) / 1000.0);
+    impl->lastTick = now;
+    impl->clock += dt;
     ++impl->ticks;
     const auto anatomy = impl->processor.anatomyParams();
     if (std::memcmp(&anatomy, &impl->current, sizeof anatomy) != 0)
     {
         impl->current = anatomy;
+        repaint(kFig1Region.getSmallestIntegerContainer().expanded(1));
+        repaint(kFig2Region.getSmallestIntegerContainer().expanded(1));
         repaint(kFig3Region.getSmallestIntegerContainer());
         repaint(kPanelRegion.getSmallestIntegerContainer());
     }
+    impl->updateFitTargets();
+    if (impl->fitMoving())
+        repaint(kFig1Region.getSmallestIntegerContainer().expanded(1));
+    impl->followFit(dt);
     if (impl->takeNewFeedEntry().has_value())
         repaint(kFig4Region.getSmallestIntegerContainer());
 }

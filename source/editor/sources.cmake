@@ -2,11 +2,19 @@
 # its typefaces into a binary-data target of their own, so BinaryData keeps
 # only the plug-in's documents.
 set(ORVANE_EDITOR_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BirdGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1AirWay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1Body.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1Text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure2Geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PagePaint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Paper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateBackground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateCurves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateHandles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorPlateHost.cpp
