@@ -140,6 +140,9 @@ void PlatePage::Impl::paintFig1(juce::Graphics& g)
     juce::Graphics::ScopedSaveState frame(g);
     g.addTransform(juce::AffineTransform::translation(44.0f, 134.0f));
     g.reduceClipRegion(0, 0, static_cast<int>(kFrameWidth), static_cast<int>(kFrameHeight));
+    // Tiles are sampled from the level that matches the drawing's scale
+    // (fillPat), which makes nearest-pixel sampling good enough and cheaper.
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 
     {
         // The bird trembles with the loudness; labels and handles hold still.

@@ -178,6 +178,8 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     g.addTransform(juce::AffineTransform::translation(1030.0f, 134.0f));
     // Clipped to the frame: nothing may reach page space that no repaint covers.
     g.reduceClipRegion(0, 0, kFrameWidth, kFrameHeight);
+    // Tiles come at the level of the drawing's scale: nearest-pixel sampling suffices.
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 
     paintMuscles(g, tension, wobble, shown.tremor, patterns);
     fillPat(g, poly(airwayOutline()), patterns.air, 1.0f);

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct Pattern
 {
     juce::Image image;
     juce::AffineTransform transform;
+    // The tile averaged down to 2 and to 1 pixel per unit. A fill drawn at a
+    // smaller scale samples the level nearest its own resolution, so that
+    // every pixel of the shape stands for the whole area it covers.
+    std::array<juce::Image, 2> coarser;
 };
 
 struct Patterns

@@ -78,18 +78,22 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
         g.drawImageAt(background.getClippedImage(part), 0, 0);
     }
 
-    const juce::Rectangle<float> clipArea = clip.toFloat();
-    if (figures == Figures::Drawn && clipArea.intersects(kFig1Region))
+    // The clip may be several rectangles (regions repainted together): a part
+    // is drawn only when one of them meets it.
+    auto meets = [&g](const juce::Rectangle<float>& region) {
+        return g.clipRegionIntersects(region.getSmallestIntegerContainer());
+    };
+    if (figures == Figures::Drawn && meets(kFig1Region))
         paintFig1(g);
-    if (figures == Figures::Drawn && clipArea.intersects(kFig2Region))
+    if (figures == Figures::Drawn && meets(kFig2Region))
         paintFig2(g);
-    if (clipArea.intersects(kFig3Region))
+    if (meets(kFig3Region))
         paintFig3(g);
-    if (clipArea.intersects(kFig4Region))
+    if (meets(kFig4Region))
         paintFig4(g);
-    if (clipArea.intersects(kPanelRegion))
+    if (meets(kPanelRegion))
         paintPanel(g);
-    if (clipArea.intersects(kStatusRegion))
+    if (meets(kStatusRegion))
         paintStatus(g);
 }
 
