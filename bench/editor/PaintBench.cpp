@@ -2,8 +2,9 @@
 // run after 10 s of simulated song (the text caches warm, the figures moving).
 //
 // The reference B is the whole page at the default 1440 x 960 window with the
-// two figures left out. Each case is timed in turn, round after round, on
-// the same frames, and its median is compared with B's median:
+// two figures left out. Each round paints B and then each case, on the frames
+// that follow; each case's ratio to B is the median of its ratios within the
+// rounds:
 //   Fig. 1's region <= 1.5 B, Fig. 2's region <= 0.5 B, one moving frame (the
 //   four regions the animation repaints, in one paint) <= 2 B, the whole page
 //   at 2160 x 1440 <= 4 B.
@@ -26,8 +27,7 @@ namespace
 using orvane::ui::PlatePage;
 
 constexpr double kFrameSeconds = 1.0 / 60.0;
-constexpr int kRounds = 25;
-constexpr int kPaintsPerRound = 4;
+constexpr int kRounds = 150;
 
 const juce::Rectangle<int> kFig1 { 43, 133, 968, 718 };
 const juce::Rectangle<int> kFig2 { 1029, 133, 528, 302 };
@@ -124,6 +124,7 @@ struct Case
     double target; // largest allowed multiple of B; 0: reported only
     std::function<void()> paint;
     std::vector<double> ms;
+    std::vector<double> ratios; // to the B painted just before, round by round
 };
 
 double median(std::vector<double> v)
@@ -131,6 +132,13 @@ double median(std::vector<double> v)
     std::sort(v.begin(), v.end());
     const size_t n = v.size();
     return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+double timed(const std::function<void()>& paint)
+{
+    const auto start = std::chrono::steady_clock::now();
+    paint();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 } // namespace
 
@@ -174,29 +182,37 @@ int main()
         { "Fig. 3 region", 0.0, [&] { window.paint(kFig3, Figures::Drawn); }, {} },
         { "Fig. 4 region", 0.0, [&] { window.paint(kFig4, Figures::Drawn); }, {} },
     };
+    // Each round paints B and then every case once, on the next frames; the
+    // ratio is taken within the round, so a change in the machine's load
+    // between rounds moves both sides of it alike.
+    Case& reference = cases.front();
     for (int round = 0; round < kRounds; ++round)
-        for (Case& c : cases)
-            for (int k = 0; k < kPaintsPerRound; ++k)
-            {
-                nextFrame();
-                const auto start = std::chrono::steady_clock::now();
-                c.paint();
-                const auto end = std::chrono::steady_clock::now();
-                c.ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-            }
-
-    const double b = median(cases.front().ms);
-    bool allMet = true;
-    std::printf("%-38s %9s %8s %8s\n", "median of 100 paints", "ms", "x B", "target");
-    for (const Case& c : cases)
     {
-        const double m = median(c.ms);
-        const bool met = c.target <= 0.0 || m <= c.target * b;
+        nextFrame();
+        const double b = timed(reference.paint);
+        reference.ms.push_back(b);
+        for (size_t i = 1; i < cases.size(); ++i)
+        {
+            nextFrame();
+            const double ms = timed(cases[i].paint);
+            cases[i].ms.push_back(ms);
+            cases[i].ratios.push_back(ms / b);
+        }
+    }
+
+    bool allMet = true;
+    std::printf("%-38s %9s %8s %8s\n", "medians of 150 rounds", "ms", "x B", "target");
+    std::printf("%-38s %9.3f\n", reference.name, median(reference.ms));
+    for (size_t i = 1; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const double ratio = median(c.ratios);
+        const bool met = c.target <= 0.0 || ratio <= c.target;
         allMet = allMet && met;
         if (c.target > 0.0)
-            std::printf("%-38s %9.3f %8.2f %6.1f B %s\n", c.name, m, m / b, c.target, met ? "met" : "MISSED");
+            std::printf("%-38s %9.3f %8.2f %6.1f B %s\n", c.name, median(c.ms), ratio, c.target, met ? "met" : "MISSED");
         else
-            std::printf("%-38s %9.3f %8.2f\n", c.name, m, m / b);
+            std::printf("%-38s %9.3f %8.2f\n", c.name, median(c.ms), ratio);
     }
     return allMet ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // Fig. 1: the bird in section, fitted into its box, lettered with live
 // notes, with the scale of millimetres and the handles of seven anat values.
 
+#include "Figure1Parts.h"
 #include "PlateState.h"
 
 #include <cmath>
@@ -12,14 +13,6 @@ namespace
 namespace anatomy = fenwip::model::anatomy;
 
 constexpr float kFrameWidth = 966.0f, kFrameHeight = 716.0f;
-
-V mapped(const juce::AffineTransform& t, V p)
-{
-    auto x = static_cast<float>(p.x);
-    auto y = static_cast<float>(p.y);
-    t.transformPoint(x, y);
-    return { x, y };
-}
 
 void paintBeak(juce::Graphics& g, const Geom& geom, const Patterns& patterns)
 {
@@ -125,14 +118,20 @@ V fig1HandlePoint(const juce::String& name, const Geom& geom, const anatomy::Par
 }
 } // namespace
 
+Pose fig1Pose(const PlatePage::Impl& page)
+{
+    Pose pose;
+    pose.gape = page.shownGape;
+    pose.volume = std::exp(page.pouchLogVolume);
+    pose.bodyScale = 0.945 + 0.085 * page.airFill - 0.012 * page.loudness;
+    pose.pouchSwell = 1.6 * page.loudness * std::sin(page.flutterPhase);
+    return pose;
+}
+
 void PlatePage::Impl::paintFig1(juce::Graphics& g)
 {
     const anatomy::Params shown = anatomy::sanitised(current);
-    Pose pose;
-    pose.gape = shownGape;
-    pose.volume = std::exp(pouchLogVolume);
-    pose.bodyScale = 0.945 + 0.085 * airFill - 0.012 * loudness;
-    pose.pouchSwell = 1.6 * loudness * std::sin(flutterPhase);
+    const Pose pose = fig1Pose(*this);
     const Geom geom = birdGeom(shown, pose);
     drawAngle = -headTilt;
     drawPivot = geom.tracheaBase;
@@ -183,11 +182,7 @@ void PlatePage::Impl::paintFig1(juce::Graphics& g)
 
 void PlatePage::Impl::paintLabels(juce::Graphics& g, const Geom& geom) const
 {
-    const juce::AffineTransform steady = steadyTransform();
-    std::vector<Label> labels = fig1Labels(geom);
-    for (Label& label : labels)
-        label.anchor = mapped(steady, label.anchor);
-    placeLabels(labels, mapped(steady, geom.upperTip).y);
+    const std::vector<Label> labels = fig1PlacedLabels(geom, steadyTransform());
 
     Fig1Readings readings;
     readings.shown = anatomy::sanitised(current);
@@ -201,19 +196,21 @@ void PlatePage::Impl::paintLabels(juce::Graphics& g, const Geom& geom) const
     readings.maxVolume = maxVolume;
     readings.restVolume = restVolume;
 
+    juce::Path leaders, dots;
     for (const Label& label : labels)
     {
         const bool right = label.side > 0;
         const float column = right ? 736.0f : 196.0f;
-        const float lineX = right ? 730.0f : 202.0f;
         const Anchor anchor = right ? Anchor::Left : Anchor::Right;
         const auto y = static_cast<float>(label.y);
         text(g, label.title, column, y, Type::Label, anchor);
         text(g, fig1Note(label.key, readings), column, y + 15.0f, Type::Note, anchor);
-        stroke(g, segment({ lineX, label.y - 4.0 }, label.anchor), 0.7f, ink::ink);
-        g.setColour(ink::ink);
-        g.fillPath(circle(label.anchor, 2.0));
+        leaders.addPath(segment({ right ? 730.0 : 202.0, label.y - 4.0 }, label.anchor));
+        dots.addPath(circle(label.anchor, 2.0));
     }
+    stroke(g, leaders, 0.7f, ink::ink);
+    g.setColour(ink::ink);
+    g.fillPath(dots);
 }
 
 } // namespace orvane::ui

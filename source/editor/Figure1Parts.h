@@ -1,11 +1,14 @@
 #pragma once
 
-// Pieces of Fig. 1's body drawing kept in their own unit, drawn in bird units.
+// Pieces of Fig. 1 kept in units of their own; the drawing ones draw in bird units.
 
 #include "PlateState.h"
 
 namespace orvane::ui
 {
+
+// The pose of the bird on show: the beak, pouch and breast as animated.
+Pose fig1Pose(const PlatePage::Impl& page);
 
 // The way of the air from the lungs to the mouth: an ink border, then the air inside it.
 void paintAirWay(juce::Graphics& g, const PlatePage::Impl& page, const Geom& geom, double loud, double flutter);

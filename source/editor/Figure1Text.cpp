@@ -114,6 +114,23 @@ void placeLabels(std::vector<Fig1Label>& labels, double upperTipY)
     }
 }
 
+V mapped(const juce::AffineTransform& birdToFrame, V p)
+{
+    auto x = static_cast<float>(p.x);
+    auto y = static_cast<float>(p.y);
+    birdToFrame.transformPoint(x, y);
+    return { x, y };
+}
+
+std::vector<Fig1Label> fig1PlacedLabels(const Geom& geom, const juce::AffineTransform& steady)
+{
+    std::vector<Fig1Label> labels = fig1Labels(geom);
+    for (Fig1Label& label : labels)
+        label.anchor = mapped(steady, label.anchor);
+    placeLabels(labels, mapped(steady, geom.upperTip).y);
+    return labels;
+}
+
 juce::String kiloHertz(double hz)
 {
     if (hz < 9950.0)

@@ -7,7 +7,7 @@
 
 #include "model/anatomy/Params.h"
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -38,6 +38,12 @@ void spreadLabels(std::vector<double>& ys);
 // Places both sides (anchors already in the frame): left first, then right,
 // where the beak's label goes above the beak tip and the others below it.
 void placeLabels(std::vector<Fig1Label>& labels, double upperTipY);
+
+// A point in bird units mapped into the figure's frame.
+V mapped(const juce::AffineTransform& birdToFrame, V p);
+
+// The nine labels anchored through the steady transform and placed.
+std::vector<Fig1Label> fig1PlacedLabels(const Geom& geom, const juce::AffineTransform& steady);
 
 // What the notes read, besides the anatomy on show.
 struct Fig1Readings

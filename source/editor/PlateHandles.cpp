@@ -101,27 +101,32 @@ void PlatePage::Impl::buildHandles()
 void PlatePage::Impl::paintHandles(juce::Graphics& g, int figure) const
 {
     const int held = drag.has_value() ? drag->handle : -1;
-    // Every ring is the same dashed circle: outlined once, filled at each handle.
-    juce::Path ring;
-    juce::PathStrokeType(1.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath(ring, dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f));
-    const juce::Path arrow = handleArrow();
+    // Every handle is the same ring, disc and arrow about its own point: each
+    // is outlined once here and filled moved (and the arrow turned) to each.
+    auto outlined = [](const juce::Path& path, float width) {
+        juce::Path outline;
+        juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath(outline, path);
+        return outline;
+    };
+    const juce::Path ring = outlined(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f);
+    const juce::Path disc = circle({ 0.0, 0.0 }, 8.5);
+    const juce::Path rim = outlined(disc, 1.5f);
+    const juce::Path arrow = outlined(handleArrow(), 1.3f);
     for (size_t i = 0; i < handles.size(); ++i)
     {
         const Handle& h = handles[i];
         if (h.figure != figure)
             continue;
         const auto at = juce::AffineTransform::translation(static_cast<float>(h.pos.x), static_cast<float>(h.pos.y));
+        const bool lit = static_cast<int>(i) == hoverHandle || static_cast<int>(i) == held;
         g.setColour(withAlphaTimes(ink::sienna, 0.9f));
         g.fillPath(ring, at);
-        const bool lit = static_cast<int>(i) == hoverHandle || static_cast<int>(i) == held;
-        const juce::Path disc = circle(h.pos, 8.5);
         g.setColour(lit ? ink::ochre : ink::paperHi);
-        g.fillPath(disc);
-        stroke(g, disc, 1.5f, ink::ink);
-        juce::Path turned = arrow;
-        turned.applyTransform(juce::AffineTransform::rotation(static_cast<float>(std::atan2(h.dir.y, h.dir.x))).followedBy(at));
-        stroke(g, turned, 1.3f, ink::ink);
+        g.fillPath(disc, at);
+        g.setColour(ink::ink);
+        g.fillPath(rim, at);
+        g.fillPath(arrow, juce::AffineTransform::rotation(static_cast<float>(std::atan2(h.dir.y, h.dir.x))).followedBy(at));
     }
 }
 
