@@ -1,7 +1,7 @@
 # The plug-in: one JUCE plug-in target whose shared-code library (Orvane) the
 # VST3 wrapper, the processor tests and the editor tests all link.
 
-include(${PROJECT_SOURCE_DIR}/resources/presets/presets.cmake OPTIONAL)
+include(${PROJECT_SOURCE_DIR}/resources/presets/presets.cmake)
 
 juce_add_binary_data(OrvaneBinaryData
   HEADER_NAME BinaryData.h
@@ -63,5 +63,5 @@ target_link_libraries(Orvane
 target_include_directories(Orvane INTERFACE $<TARGET_PROPERTY:Orvane,INCLUDE_DIRECTORIES>)
 target_compile_definitions(Orvane INTERFACE $<TARGET_PROPERTY:Orvane,COMPILE_DEFINITIONS>)
 
-# The bundle lands in the build tree; scripts/install.sh copies it to ~/.vst3.
+# The bundle lands in the build tree; scripts/demo.sh copies it to ~/.vst3.
 set(ORVANE_VST3_BUNDLE "${CMAKE_BINARY_DIR}/Orvane_artefacts/$<CONFIG>/VST3/Orvane.vst3" CACHE INTERNAL "")

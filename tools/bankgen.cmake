@@ -10,9 +10,9 @@ add_library(bankgen_lib STATIC
   bankgen/DocumentWriter.cpp
   bankgen/BankGenerator.cpp)
 target_include_directories(bankgen_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_options(bankgen_lib PRIVATE -Wall -Wextra)
+target_compile_options(bankgen_lib PRIVATE ${FENWIP_WARNINGS})
 target_link_libraries(bankgen_lib PUBLIC fenwip_bank)
 
 add_executable(bankgen bankgen/main.cpp)
-target_compile_options(bankgen PRIVATE -Wall -Wextra)
+target_compile_options(bankgen PRIVATE ${FENWIP_WARNINGS})
 target_link_libraries(bankgen PRIVATE bankgen_lib)

@@ -4,7 +4,6 @@
 
 #include "model/anatomy/Params.h"
 
-#include <cstring>
 
 namespace orvane::ui
 {
@@ -24,13 +23,29 @@ bool isFinch(const fenwip::model::anatomy::Params& p)
 }
 
 PlatePage::Impl::Impl(PlatePage& owner, PlateHost& host)
-    : page(owner), processor(host), current(host.anatomyParams()),
+    : page(owner), processor(host), keys(host.keyboardState()), current(host.anatomyParams()),
       // A new editor must not take the last entry of a song sung long ago for a new one.
-      feedSeen(host.plateFeed().writeCount.load(std::memory_order_acquire)),
-      lastTick(juce::Time::getMillisecondCounterHiRes())
+      feedSeen(host.plateFeed().writeCount.load(std::memory_order_acquire)), gestures(host),
+      millisecondCounter([] { return juce::Time::getMillisecondCounterHiRes(); }), lastTick(millisecondCounter())
 {
+    owner.addAndMakeVisible(keys);
+    keys.setBounds(PlateKeys::kPageBounds);
     buildHandles();
+    buildButtons();
     finchFit = extent(finchParams()).scale;
+}
+
+void PlatePage::Impl::useClock(std::function<double()> counter)
+{
+    millisecondCounter = std::move(counter);
+    lastTick = millisecondCounter();
+}
+
+void PlatePage::Impl::letGo()
+{
+    finishMorph();
+    stopSinging();
+    keys.releaseHeldKeys();
 }
 
 juce::String PlatePage::Impl::statusText() const
@@ -69,6 +84,7 @@ PlatePage::PlatePage(PlateHost& host)
 PlatePage::~PlatePage()
 {
     stopTimer();
+    impl->letGo();
     impl.reset();
 }
 
@@ -77,12 +93,13 @@ void PlatePage::visibilityChanged()
     if (!isShowing())
     {
         stopTimer();
+        impl->letGo();
         return;
     }
     if (!isTimerRunning())
     {
         // A fresh start measures a short first step, not the whole pause.
-        impl->lastTick = juce::Time::getMillisecondCounterHiRes();
+        impl->lastTick = impl->millisecondCounter();
         startTimer(16);
     }
 }
@@ -109,29 +126,7 @@ void PlatePage::paint(juce::Graphics& g)
 
 void PlatePage::timerCallback()
 {
-    // Until the full animation arrives the tick keeps the live parts honest:
-    // the anatomy on show follows the processor, Fig. 1's bird glides into its
-    // box and the pen trace follows the feed, each repainted only when it changed.
-    const double now = juce::Time::getMillisecondCounterHiRes();
-    const double dt = juce::jlimit(0.001, 0.05, (now - impl->lastTick) / 1000.0);
-    impl->lastTick = now;
-    impl->clock += dt;
-    ++impl->ticks;
-    const auto anatomy = impl->processor.anatomyParams();
-    if (std::memcmp(&anatomy, &impl->current, sizeof anatomy) != 0)
-    {
-        impl->current = anatomy;
-        repaint(kFig1Region.getSmallestIntegerContainer().expanded(1));
-        repaint(kFig2Region.getSmallestIntegerContainer().expanded(1));
-        repaint(kFig3Region.getSmallestIntegerContainer());
-        repaint(kPanelRegion.getSmallestIntegerContainer());
-    }
-    impl->updateFitTargets();
-    if (impl->fitMoving())
-        repaint(kFig1Region.getSmallestIntegerContainer().expanded(1));
-    impl->followFit(dt);
-    if (impl->takeNewFeedEntry().has_value())
-        repaint(kFig4Region.getSmallestIntegerContainer());
+    impl->tick();
 }
 
 } // namespace orvane::ui

@@ -4,9 +4,12 @@
 // animation values, the handles and buttons. Every plate unit reads and
 // writes these fields by name. Message thread only.
 
+#include "AnatomyParameters.h"
 #include "BirdGeometry.h"
+#include "EngravedKeyboard.h"
 #include "Figure1Text.h"
 #include "Ink.h"
+#include "Morph.h"
 #include "PlateHost.h"
 #include "PlatePage.h"
 #include "Typography.h"
@@ -40,12 +43,6 @@ inline const juce::String kKeysLine = juce::String::fromUTF8(
 // The finch as recorded: every anat parameter at its default.
 fenwip::model::anatomy::Params finchParams();
 bool isFinch(const fenwip::model::anatomy::Params& p);
-
-// The anat parameter ids in Params field order.
-inline constexpr const char* kIds[fenwip::model::anatomy::kParamCount] = {
-    "anat.size", "anat.trachea_mm", "anat.pouch", "anat.beak_mm", "anat.gape",  "anat.lips",
-    "anat.tuning", "anat.twin_st",  "anat.buzz",  "anat.tremor",  "anat.breath",
-};
 
 // Where Fig. 1's bird is fitted, in the figure's frame.
 inline constexpr double kFitBoxX = 214.0, kFitBoxY = 52.0;
@@ -101,9 +98,7 @@ struct PlatePage::Impl
         std::function<bool()> on; // lit when present and true
     };
 
-    struct Morph
-    {
-    };
+    using Morph = AnatomyMorph;
 
     Impl(PlatePage& owner, PlateHost& host);
 
@@ -146,9 +141,42 @@ struct PlatePage::Impl
     // not 0); remembers the count it consumed.
     std::optional<FeedReading> takeNewFeedEntry();
 
+    // One animation step (PlateTick.cpp); the clock decides its length.
+    void tick();
+    // Replaces the millisecond counter the tick measures its steps with, and
+    // starts measuring from now.
+    void useClock(std::function<double()> counter);
+
+    // The buttons (PlateButtons.cpp).
+    void buildButtons();
+    int buttonAt(juce::Point<float> p) const; // first in build order, -1 for none
+    void switchAnatomy(bool on);              // anat.on inside its own gesture
+    void pressSing();                         // starts the Sing note, or stops it
+    void countSingDown(double dt);            // the note-off when its time is up
+    void stopSinging();
+
+    // The morph (Morph.cpp). Its gestures open at the start of a morph and
+    // close when it ends or is dropped; a new target while one runs keeps them.
+    void writeAll(const fenwip::model::anatomy::Params& target);
+    void morphTo(const fenwip::model::anatomy::Params& target);
+    void morphPartToFinch(int paramIndex); // a double-click on a handle
+    void morphStep(double dt);
+    void finishMorph(); // writes the target at once and closes the gestures
+    void dropMorph();   // leaves the values where they are and closes the gestures
+
+    // Pointer handling of the page (PlatePointer.cpp).
+    void pointerMoved(juce::Point<float> p);
+    void pointerExited();
+    void pointerPressed(juce::Point<float> p);
+
+    // Closing or hiding the editor: nothing the plate started may go on
+    // touching parameters or sounding notes.
+    void letGo();
+
     PlatePage& page;
     PlateHost& processor;
     Patterns patterns;
+    PlateKeys keys;
     juce::Image background;
     float backgroundScale = 0.0f;
     fenwip::model::anatomy::Params current;
@@ -192,9 +220,11 @@ struct PlatePage::Impl
     bool sliderDrag = false;
     juce::String status;
     std::optional<Morph> morph;
+    HostGestures gestures;
     double singLeft = 0.0;
     std::vector<Button> buttons;
     int hoverButton = -1;
+    std::function<double()> millisecondCounter;
     double lastTick = 0.0;
     TextCache textCache;
     double lastVoicedAt = -10.0;

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 
 #include "PlatePage.h"
+#include "PlateState.h"
 #include "ProcessorPlateHost.h"
 #include "PluginProcessor.h"
 
@@ -40,6 +41,14 @@ void OrvaneAudioProcessorEditor::resized()
     plate->setTransform(juce::AffineTransform::scale(scale));
 }
 
+// A host that hides the editor itself, rather than its window, tells only the
+// editor; the page must hear of it to stop its timer and let go.
+void OrvaneAudioProcessorEditor::visibilityChanged()
+{
+    if (plate != nullptr)
+        plate->visibilityChanged();
+}
+
 void OrvaneAudioProcessorEditor::timerCallback()
 {
     // Waits until the window is really on screen before the page animates.
@@ -47,5 +56,8 @@ void OrvaneAudioProcessorEditor::timerCallback()
         return;
     shown = true;
     plate->visibilityChanged();
+    // The computer keys play at once, without a click on the plate first.
+    if (plate->isShowing())
+        plate->state().keys.grabKeyboardFocus();
     stopTimer();
 }

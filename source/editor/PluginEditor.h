@@ -32,6 +32,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void visibilityChanged() override;
 
     orvane::ui::PlatePage& page() noexcept { return *plate; }
     bool hasShown() const noexcept { return shown; }

@@ -2,7 +2,9 @@
 # its typefaces into a binary-data target of their own, so BinaryData keeps
 # only the plug-in's documents.
 set(ORVANE_EDITOR_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/AnatomyParameters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BirdGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EngravedKeyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure1AirWay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure1Body.cpp
@@ -10,15 +12,20 @@ set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Figure2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure2Geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PagePaint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Paper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateBackground.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateCurves.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateHandles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatePage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlatePointer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateTick.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorPlateHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Snapshot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Specimens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Typography.cpp)
 
 set(ORVANE_FONT_DIR ${CMAKE_CURRENT_LIST_DIR}/../../resources/fonts)

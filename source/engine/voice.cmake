@@ -1,5 +1,5 @@
-# Sources of the voice component: fenwip_component(voice file.cpp ...)
-# One source per line; add lines, keep the list flat.
+# The physical-model voice: halfband decimation, windpipe, labial source and
+# noises, upper tract; one source per line.
 fenwip_component(voice
   dsp/HalfbandDecimator.cpp
   dsp/HalfbandDecimatorCascade.cpp
@@ -11,7 +11,7 @@ fenwip_component(voice
 )
 target_link_libraries(fenwip_voice PUBLIC fenwip_bank)
 
-# Voice model and physiology mode (voice-b's block; keep it last).
+# The voice model itself and the physiology-mode control units.
 target_sources(fenwip_voice PRIVATE
   model/BirdVoice.cpp
   control/PhysiologyCalibration.cpp

@@ -1,6 +1,6 @@
 # The whistle engine: play records, the playing mode, the syllable players and
 # engine, plus the anatomy model and the room from their own fragment.
-include(whistle_anatomy_room.cmake OPTIONAL)
+include(whistle_anatomy_room.cmake)
 fenwip_component(whistle
   control/PhraseOrder.cpp
   control/NaturalVariation.cpp

@@ -1,4 +1,4 @@
-# Tests of the voice component: orvane_test(engine_voice_tests SOURCES ... LIBS fenwip_voice)
+# Tests of the voice component's building blocks and their chain.
 orvane_test(engine_voice_tests
   SOURCES
   voice/HalfbandDecimatorTest.cpp

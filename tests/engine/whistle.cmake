@@ -1,12 +1,13 @@
 # Tests of the whistle component: playing mode, syllable engine, and the
 # anatomy/room binary from its own fragment.
-include(whistle_ar.cmake OPTIONAL)
+include(whistle_ar.cmake)
 orvane_test(engine_whistle_tests
   SOURCES
     whistle/control/PitchAndVariationTest.cpp
     whistle/control/ModeABTest.cpp
     whistle/control/SyllableEngineTest.cpp
     whistle/control/ShapedReferenceTest.cpp
+    whistle/control/PartialLimitTest.cpp
     whistle/path/MidiDecodeTest.cpp
     whistle/path/WhistleOutputStageTest.cpp
     whistle/dsp/FastSineTest.cpp

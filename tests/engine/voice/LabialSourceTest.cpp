@@ -170,7 +170,9 @@ TEST(LabialOscillator, SubdividedStepKeepsSmallBodiesStable)
             // Crossings counted at the host rate resolve the pitch only well
             // below Nyquist.
             if (reference.hz < rate / 4.0)
+            {
                 EXPECT_NEAR(fixed.hz, reference.hz, 0.01 * reference.hz);
+            }
         }
     }
 }

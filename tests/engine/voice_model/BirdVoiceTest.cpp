@@ -332,8 +332,10 @@ TEST(BirdVoice, HeldOutputGainScalesExactlyAndFollowsAChange)
             unity.render(32, a.data());
             scaled.render(32, b.data());
             if (check)
+            {
                 for (int i = 0; i < 32; ++i)
                     ASSERT_EQ(b[(size_t) i], a[(size_t) i] * linear) << db << " dB, block " << block << ", sample " << i;
+            }
         }
     };
     scaled.jumpOutputGain(-12.0f);

@@ -218,7 +218,9 @@ TEST_F(CommittedBanks, CarryTypesModelsAndFlagsLikeTheOriginals)
                 for (const Json& flag : s.value("flags", Json::array()))
                     ++flags[flag.get<std::string>()];
                 if (s.at("label").get<std::string>().rfind("alarm", 0) == 0)
+                {
                     EXPECT_GT(j, 0u) << "an alarm opens a phrase";
+                }
             }
         }
         EXPECT_EQ(typed, syllables);

@@ -88,7 +88,7 @@ TEST_F(ModeFixture, ShuffledRunsLastFourToNineSyllablesWithShortGapsThenAPause)
     for (std::size_t k = 1; k < out.size(); ++k)
     {
         sung.insert(out[k].request.syllable);
-        const double gapMs = (out[k].time - out[k - 1].time) / 48.0 - 50.0;
+        const double gapMs = static_cast<double>(out[k].time - out[k - 1].time) / 48.0 - 50.0;
         if (std::abs(gapMs - 1000.0) < 0.05)
         {
             if (pauses > 0) // the first run may have started anywhere

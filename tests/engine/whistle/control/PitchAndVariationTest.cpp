@@ -90,7 +90,9 @@ TEST(NaturalVariation, RangesFollowAmountSwipeAndHop)
         EXPECT_LT(minRate, c.rateLo * 1.01);
         EXPECT_GT(maxRate, c.rateHi * 0.99);
         if (c.hop) // every draw above 1 is limited to 1: about half of them
+        {
             EXPECT_GT(hopAtOne, 1500);
+        }
     }
 }
 

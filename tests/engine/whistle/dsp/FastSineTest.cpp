@@ -36,7 +36,9 @@ TEST(FastSine, MatchesTheLibraryOverTheOscillatorsPhases)
         }
         EXPECT_LT(worst, 2e-9);
         if (r.wrapped)
+        {
             EXPECT_LT(worstFloat, 5e-7);
+        }
     }
 }
 
