@@ -25,6 +25,8 @@ const juce::Rectangle<int> kControlsRepaint { 1029, 679, 528, 334 };
 const juce::Rectangle<int> kStatusRepaint { 39, 1016, 1522, 28 };
 const juce::Rectangle<int> kFig3Repaint { 1029, 445, 528, 224 };
 const juce::Rectangle<int> kFig4Repaint { 43, 861, 968, 86 };
+const juce::Rectangle<int> kFig1Repaint { 43, 133, 968, 718 };
+const juce::Rectangle<int> kFig2Repaint { 1029, 133, 528, 302 };
 } // namespace
 
 void PlatePage::Impl::tick()
@@ -43,15 +45,25 @@ void PlatePage::Impl::tick()
     if (takeNewFeedEntry().has_value())
         page.repaint(kFig4Repaint);
 
+    // Fig. 1's bird glides into the box its anatomy needs.
+    updateFitTargets();
+    const bool fitGliding = fitMoving();
+    followFit(dt);
+
     lastTick = now;
     ++ticks;
 
+    if (fitGliding)
+        page.repaint(kFig1Repaint);
     if (juce::String key = stateKeyOf(*this); key != stateKey)
     {
+        // The figures show the anatomy and the hovered handle the key holds.
         stateKey = std::move(key);
         page.repaint(kControlsRepaint);
         page.repaint(kStatusRepaint);
         page.repaint(kFig3Repaint);
+        page.repaint(kFig1Repaint);
+        page.repaint(kFig2Repaint);
     }
 }
 
