@@ -35,9 +35,9 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
     sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
     crossfadeSamples = juce::jmax(1, (int) std::lround(0.01 * hostRate));
     releasedSamples = -1;
-    const auto spec = orvane::anatomical::voiceProcessSpec(hostRate, params);
-    physiologyVoice.prepare(spec);
-    allocator.prepare(spec, sampleRate);
+    const auto processSpec = orvane::anatomical::voiceProcessSpec(hostRate, params);
+    physiologyVoice.prepare(processSpec);
+    allocator.prepare(processSpec, sampleRate);
 
     mixL.assign((size_t) juce::jmax(1, bufferLength), 0.0f);
     mixR.assign((size_t) juce::jmax(1, bufferLength), 0.0f);

@@ -34,12 +34,12 @@ VoiceAllocator::VoiceAllocator()
 
 VoiceAllocator::~VoiceAllocator() = default;
 
-void VoiceAllocator::prepare(const fenwip::ProcessSpec& spec, double positiveRate)
+void VoiceAllocator::prepare(const fenwip::ProcessSpec& processSpec, double positiveRate)
 {
     rate = positiveRate > 0.0 ? positiveRate : 48000.0;
     fenwip::control::ensureGrammarMove();
     for (int q = 0; q < kQuads; ++q)
-        quads[(std::size_t) q].prepare(spec);
+        quads[(std::size_t) q].prepare(processSpec);
     for (int k = 0; k < kSlots; ++k)
     {
         auto& s = slots[(std::size_t) k];

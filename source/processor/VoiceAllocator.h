@@ -53,10 +53,10 @@ public:
     VoiceAllocator(const VoiceAllocator&) = delete;
     VoiceAllocator& operator=(const VoiceAllocator&) = delete;
 
-    // Message thread. Prepares every voice for spec (its rate is the host's
-    // as given; the engine rates use rate, which is positive), sets the
-    // chains up for rate / 32 and frees every slot.
-    void prepare(const fenwip::ProcessSpec& spec, double rate);
+    // Message thread. Prepares every voice for processSpec (its rate is the
+    // host's as given; the engine rates use rate, which is positive), sets
+    // the chains up for rate / 32 and frees every slot.
+    void prepare(const fenwip::ProcessSpec& processSpec, double rate);
     // Message thread, after prepare: every voice takes the settings, is
     // reset with their seed (0 counts as 1) and primed at frame, which also
     // becomes its control frame.
