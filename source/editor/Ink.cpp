@@ -20,11 +20,55 @@ juce::PathStrokeType plateStroke(float width, bool flatEnds)
                                 flatEnds ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded);
 }
 
-juce::FillType tileFill(const Pattern& pattern, float opacity)
+// The level of the tile for a drawing scale of pixelsPerUnit: the coarsest
+// that still has a pixel for every pixel drawn.
+juce::FillType tileFill(const Pattern& pattern, float opacity, float pixelsPerUnit)
 {
-    juce::FillType fill(pattern.image, pattern.transform);
+    int level = 0;
+    while (level < static_cast<int>(pattern.coarser.size()) && pattern.coarser[static_cast<size_t>(level)].isValid()
+           && pixelsPerUnit <= static_cast<float>(kPixelsPerUnit >> (level + 1)))
+        ++level;
+    juce::FillType fill = level == 0 ? juce::FillType(pattern.image, pattern.transform)
+                                     : juce::FillType(pattern.coarser[static_cast<size_t>(level - 1)],
+                                                      juce::AffineTransform::scale(static_cast<float>(1 << level))
+                                                          .followedBy(pattern.transform));
     fill.colour = fill.colour.withAlpha(opacityByte(opacity));
     return fill;
+}
+
+float drawingScale(juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+// Each pixel the mean of a 2 x 2 block (premultiplied, so colours of
+// transparent pixels do not bleed in).
+juce::Image halved(const juce::Image& source)
+{
+    const int width = source.getWidth() / 2, height = source.getHeight() / 2;
+    juce::Image out(juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to(out, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const juce::PixelARGB* p[4] = {
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x, 2 * y)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x + 1, 2 * y)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x, 2 * y + 1)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x + 1, 2 * y + 1)),
+            };
+            auto mean = [&p](juce::uint8 (juce::PixelARGB::*channel)() const noexcept) {
+                int sum = 2;
+                for (const auto* q : p)
+                    sum += (q->*channel)();
+                return static_cast<juce::uint8>(sum / 4);
+            };
+            reinterpret_cast<juce::PixelARGB*>(to.getPixelPointer(x, y))
+                ->setARGB(mean(&juce::PixelARGB::getAlpha), mean(&juce::PixelARGB::getRed),
+                          mean(&juce::PixelARGB::getGreen), mean(&juce::PixelARGB::getBlue));
+        }
+    return out;
 }
 
 // The three brick-course tiles share this motif.
@@ -82,6 +126,8 @@ Pattern makePattern(int widthUnits, int heightUnits, juce::Colour ground, const 
     const float c = 0.25f * std::cos(a);
     const float s = 0.25f * std::sin(a);
     pattern.transform = juce::AffineTransform(c, -s, 0.0f, s, c, 0.0f);
+    pattern.coarser[0] = halved(pattern.image);
+    pattern.coarser[1] = halved(pattern.coarser[0]);
     return pattern;
 }
 
@@ -136,7 +182,7 @@ void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, 
 {
     if (nothingToDraw(g, path))
         return;
-    g.setFillType(tileFill(pattern, opacity));
+    g.setFillType(tileFill(pattern, opacity, drawingScale(g)));
     g.fillPath(path);
 }
 
@@ -145,7 +191,7 @@ void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern
 {
     if (nothingToDraw(g, path))
         return;
-    g.setFillType(tileFill(pattern, opacity));
+    g.setFillType(tileFill(pattern, opacity, drawingScale(g)));
     g.strokePath(path, plateStroke(width, flatEnds));
 }
 
@@ -159,6 +205,58 @@ juce::Path poly(const std::vector<V>& points, bool close)
         path.lineTo(static_cast<float>(points[i].x), static_cast<float>(points[i].y));
     if (close)
         path.closeSubPath();
+    return path;
+}
+
+juce::Path polyline(const std::vector<V>& points)
+{
+    return poly(points, false);
+}
+
+void moveTo(juce::Path& path, V point)
+{
+    path.startNewSubPath(static_cast<float>(point.x), static_cast<float>(point.y));
+}
+
+void quadTo(juce::Path& path, V control, V end)
+{
+    path.quadraticTo(static_cast<float>(control.x), static_cast<float>(control.y), static_cast<float>(end.x),
+                     static_cast<float>(end.y));
+}
+
+juce::Path quad(V from, V control, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    quadTo(path, control, to);
+    return path;
+}
+
+juce::Path segment(V from, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    path.lineTo(static_cast<float>(to.x), static_cast<float>(to.y));
+    return path;
+}
+
+juce::Path circle(V centre, double radius)
+{
+    juce::Path path;
+    const auto r = static_cast<float>(radius);
+    path.addEllipse(static_cast<float>(centre.x) - r, static_cast<float>(centre.y) - r, 2.0f * r, 2.0f * r);
+    return path;
+}
+
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees)
+{
+    juce::Path path;
+    const auto cx = static_cast<float>(centre.x);
+    const auto cy = static_cast<float>(centre.y);
+    const auto a = static_cast<float>(rx);
+    const auto b = static_cast<float>(ry);
+    path.addEllipse(cx - a, cy - b, 2.0f * a, 2.0f * b);
+    path.applyTransform(juce::AffineTransform::rotation(static_cast<float>(degrees) * kPi / 180.0f, cx, cy));
     return path;
 }
 

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct Pattern
 {
     juce::Image image;
     juce::AffineTransform transform;
+    // The tile averaged down to 2 and to 1 pixel per unit. A fill drawn at a
+    // smaller scale samples the level nearest its own resolution, so that
+    // every pixel of the shape stands for the whole area it covers.
+    std::array<juce::Image, 2> coarser;
 };
 
 struct Patterns
@@ -82,6 +87,17 @@ void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern
 
 // A closed polygon through the points (every plate use closes it).
 juce::Path poly(const std::vector<V>& points, bool close = true);
+// The open line through the points.
+juce::Path polyline(const std::vector<V>& points);
+
+// Small shapes the figures build from double points.
+void moveTo(juce::Path& path, V point);
+void quadTo(juce::Path& path, V control, V end);
+juce::Path quad(V from, V control, V to);
+juce::Path segment(V from, V to);
+juce::Path circle(V centre, double radius);
+// An ellipse of radii rx, ry about its centre, turned by a screen angle (clockwise).
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees);
 
 // The dash pieces of a path; the pattern runs on across corners and sub-paths.
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase);

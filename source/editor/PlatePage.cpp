@@ -30,7 +30,9 @@ PlatePage::Impl::Impl(PlatePage& owner, PlateHost& host)
 {
     owner.addAndMakeVisible(keys);
     keys.setBounds(PlateKeys::kPageBounds);
+    buildHandles();
     buildButtons();
+    finchFit = extent(finchParams()).scale;
 }
 
 void PlatePage::Impl::useClock(std::function<double()> counter)

@@ -5,7 +5,9 @@
 // writes these fields by name. Message thread only.
 
 #include "AnatomyParameters.h"
+#include "BirdGeometry.h"
 #include "EngravedKeyboard.h"
+#include "Figure1Text.h"
 #include "Ink.h"
 #include "Morph.h"
 #include "PlateHost.h"
@@ -42,6 +44,10 @@ inline const juce::String kKeysLine = juce::String::fromUTF8(
 fenwip::model::anatomy::Params finchParams();
 bool isFinch(const fenwip::model::anatomy::Params& p);
 
+// Where Fig. 1's bird is fitted, in the figure's frame.
+inline constexpr double kFitBoxX = 214.0, kFitBoxY = 52.0;
+inline constexpr double kFitBoxWidth = 508.0, kFitBoxHeight = 646.0;
+
 struct FeedReading
 {
     float hz = 0.0f;
@@ -50,15 +56,37 @@ struct FeedReading
 
 struct PlatePage::Impl
 {
-    // A ringed point on the drawing (the drag behaviour arrives with the handles).
+    // A ringed point on the drawing that drives one anat parameter.
     struct Handle
     {
+        juce::String name;
+        std::vector<int> params; // Params indices it drives (exactly one)
+        V dir;                   // unit direction of the drag, in figure units
+        int figure = 1;
         juce::String help;
+        V pos; // where it was last drawn, in its figure's frame
     };
 
+    // The held handle.
     struct Drag
     {
         int handle = -1;
+        fenwip::model::anatomy::Params start; // current at the grab
+        V startPoint;                         // pointer at the grab, figure units
+        V point;                              // latest pointer, figure units
+        V anchor;                             // the model's origin as last drawn (size handle)
+        double scale = 1.0;                   // fitScale at the grab on Fig. 1, else 1
+    };
+
+    using Label = Fig1Label;
+
+    // The box Fig. 1's bird needs, in bird units.
+    struct Extent
+    {
+        V min;
+        V size;
+        V box { kFitBoxWidth, kFitBoxHeight };
+        double scale = 1.0; // the largest scale that fits the box
     };
 
     struct Button
@@ -77,12 +105,34 @@ struct PlatePage::Impl
     // Drawing, all in page units (PagePaint.cpp, PlateBackground.cpp).
     void paintBackground(juce::Graphics& g) const;
     void paintFig1(juce::Graphics& g);
+    void paintBody(juce::Graphics& g, const Geom& geom, double bodyScale, double loud, double flutter) const;
+    void paintLabels(juce::Graphics& g, const Geom& geom) const;
     void paintFig2(juce::Graphics& g);
+    // The rings of one figure's handles, in that figure's frame.
+    void paintHandles(juce::Graphics& g, int figure) const;
     void paintFig3(juce::Graphics& g) const;
     void paintFig4(juce::Graphics& g) const;
     void paintPanel(juce::Graphics& g) const;
     void paintStatus(juce::Graphics& g) const;
-    void paintPage(juce::Graphics& g);
+    // Figures can be left out to measure what they cost.
+    enum class Figures
+    {
+        Drawn,
+        Blanked
+    };
+    void paintPage(juce::Graphics& g, Figures figures = Figures::Drawn);
+
+    void buildHandles();
+    static Extent extent(const fenwip::model::anatomy::Params& values);
+    // Fig. 1's fit: new targets when the fitted values changed (and no other
+    // handle than size is held), then the fit follows them over dt seconds.
+    void updateFitTargets();
+    void followFit(double dt);
+    bool fitMoving() const;
+    // Jumps to the fit targets (a still picture has no time to glide).
+    void settleFit();
+    // Fig. 1's transform from bird units into its frame, without the trembling.
+    juce::AffineTransform steadyTransform() const;
 
     // The held handle's help, else the hovered one's, else status, else the default.
     juce::String statusText() const;

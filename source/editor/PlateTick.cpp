@@ -40,6 +40,10 @@ void PlatePage::Impl::tick()
     current = fenwip::model::anatomy::sanitised(processor.anatomyParams());
     countSingDown(dt);
 
+    updateFitTargets();
+    if (fitMoving())
+        page.repaint(kFig1Region.getSmallestIntegerContainer().expanded(1));
+    followFit(dt);
     if (takeNewFeedEntry().has_value())
         page.repaint(kFig4Repaint);
 

@@ -86,7 +86,9 @@ TEST(PlatePage, StatusTextPrefersHeldThenHoveredHandleThenStatus)
     FakePlateHost host;
     PlatePage page(host);
     auto& s = page.state();
-    s.handles = { { "beak help" }, { "pouch help" } };
+    s.handles.resize(2);
+    s.handles[0].help = "beak help";
+    s.handles[1].help = "pouch help";
     struct Case
     {
         std::optional<int> held;
