@@ -277,3 +277,39 @@ TEST(PointerGestures, HoverShowsHelpAndCursorForWhatIsUnderThePointer)
     EXPECT_EQ(s.hoverHandle, -1);
     EXPECT_EQ(s.statusText(), kDefaultStatus);
 }
+
+TEST(PointerGestures, AHoveredRingThatGlidesAwayStaysHoveredWherePointedAt)
+{
+    PlateOnProcessor f;
+    auto& s = f.state();
+    s.handles[1].pos = { 100.0, 600.0 }; // the gape's ring, clear of the others
+    const Point spot = f.handlePoint("gape") + Point(12.0f, 0.0f); // near the ring's edge
+    f.move(spot);
+    ASSERT_EQ(s.hoverHandle, 1);
+    s.handles[1].pos.y += 25.0; // the beak opens under the resting pointer
+    struct Step
+    {
+        const char* what;
+        Point at;
+        int hovered;
+    };
+    const Step steps[] = {
+        { "a little further out, still where the ring was", spot + Point(5.0f, 0.0f), 1 },
+        { "back", spot, 1 },
+        { "away from where it was and from where it is", spot + Point(0.0f, -25.0f), -1 },
+        { "back where it was: no longer hovered, it is not there", spot, -1 },
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        f.move(step.at);
+        EXPECT_EQ(s.hoverHandle, step.hovered);
+    }
+    const Point again = f.handlePoint("gape") + Point(10.0f, 0.0f);
+    f.move(again);
+    s.handles[1].pos.y += 30.0; // gone on again before the press
+    f.down(again);
+    ASSERT_TRUE(s.drag.has_value());
+    EXPECT_EQ(s.drag->handle, 1);
+    f.up(again);
+}
