@@ -13,6 +13,7 @@ namespace
 namespace anatomy = fenwip::model::anatomy;
 
 constexpr float kFrameWidth = 966.0f, kFrameHeight = 716.0f;
+constexpr float kMargin = 4.0f; // between a label and the frame
 
 void paintBeak(juce::Graphics& g, const Geom& geom, const Patterns& patterns)
 {
@@ -203,8 +204,10 @@ void PlatePage::Impl::paintLabels(juce::Graphics& g, const Geom& geom) const
         const float column = right ? 736.0f : 196.0f;
         const Anchor anchor = right ? Anchor::Left : Anchor::Right;
         const auto y = static_cast<float>(label.y);
-        text(g, label.title, column, y, Type::Label, anchor);
-        text(g, fig1Note(label.key, readings), column, y + 15.0f, Type::Note, anchor);
+        // Kept within the frame, squeezed if a face sets them wider than the column.
+        const float room = right ? kFrameWidth - kMargin - column : column - kMargin;
+        textFitted(g, label.title, column, y, Type::Label, room, {}, anchor);
+        textFitted(g, fig1Note(label.key, readings), column, y + 15.0f, Type::Note, room, {}, anchor);
         leaders.addPath(segment({ right ? 730.0 : 202.0, label.y - 4.0 }, label.anchor));
         dots.addPath(circle(label.anchor, 2.0));
     }

@@ -14,6 +14,7 @@ namespace
 namespace anatomy = fenwip::model::anatomy;
 
 constexpr int kFrameWidth = 526, kFrameHeight = 300;
+constexpr float kMargin = 4.0f; // between a note and the frame
 
 float opacity(double value)
 {
@@ -214,12 +215,15 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     leaderLabel(g, { 113, 150 }, { 203, 186 }, "Lips (labia)", Anchor::Right);
     leaderLabel(g, { 413, 150 }, { 266, 157 }, "Pessulus", Anchor::Left);
 
-    text(g, lipsNote(shown.lips), 108.0f, 169.0f, Type::Note, Anchor::Right);
-    text(g, boneNote(shown.buzz), 418.0f, 169.0f, Type::Small, Anchor::Left);
+    // The notes change with the values: each is kept within the frame, squeezed if need be.
+    textFitted(g, lipsNote(shown.lips), 108.0f, 169.0f, Type::Note, 108.0f - kMargin, {}, Anchor::Right);
+    textFitted(g, boneNote(shown.buzz), 418.0f, 169.0f, Type::Small, kFrameWidth - kMargin - 418.0f);
     text(g, "Left side", 113.0f, 268.0f, Type::Label, Anchor::Centre);
     text(g, "Right side", 413.0f, 268.0f, Type::Label, Anchor::Centre);
-    text(g, sideRemark(true, shown.twin_st), 113.0f, 254.0f, Type::Small, Anchor::Centre);
-    text(g, sideRemark(false, shown.twin_st), 413.0f, 254.0f, Type::Small, Anchor::Centre);
+    textFitted(g, sideRemark(true, shown.twin_st), 113.0f, 254.0f, Type::Small, 2.0f * (113.0f - kMargin), {},
+               Anchor::Centre);
+    textFitted(g, sideRemark(false, shown.twin_st), 413.0f, 254.0f, Type::Small,
+               2.0f * (kFrameWidth - kMargin - 413.0f), {}, Anchor::Centre);
 
     for (Handle& h : handles)
     {

@@ -36,11 +36,6 @@ juce::FillType tileFill(const Pattern& pattern, float opacity, float pixelsPerUn
     return fill;
 }
 
-float drawingScale(juce::Graphics& g)
-{
-    return g.getInternalContext().getPhysicalPixelScaleFactor();
-}
-
 // Each pixel the mean of a 2 x 2 block (premultiplied, so colours of
 // transparent pixels do not bleed in).
 juce::Image halved(const juce::Image& source)
@@ -206,6 +201,26 @@ juce::Path poly(const std::vector<V>& points, bool close)
     if (close)
         path.closeSubPath();
     return path;
+}
+
+float drawingScale(juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+juce::Path flattened(const juce::Path& path, float tolerance)
+{
+    juce::Path out;
+    for (juce::PathFlatteningIterator it(path, {}, tolerance); it.next();)
+    {
+        if (it.subPathIndex == 0)
+            out.startNewSubPath(it.x1, it.y1);
+        out.lineTo(it.x2, it.y2);
+        if (it.closesSubPath)
+            out.closeSubPath();
+    }
+    out.setUsingNonZeroWinding(path.isUsingNonZeroWinding());
+    return out;
 }
 
 juce::Path polyline(const std::vector<V>& points)

@@ -85,6 +85,13 @@ void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, 
 void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float width, float opacity = 1.0f,
                bool flatEnds = false);
 
+// Device pixels per unit of the context's current coordinates.
+float drawingScale(juce::Graphics& g);
+
+// The path with its curves replaced by straight edges within the tolerance,
+// so that a shape filled many times is flattened only once.
+juce::Path flattened(const juce::Path& path, float tolerance);
+
 // A closed polygon through the points (every plate use closes it).
 juce::Path poly(const std::vector<V>& points, bool close = true);
 // The open line through the points.

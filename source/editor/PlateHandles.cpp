@@ -102,15 +102,17 @@ void PlatePage::Impl::paintHandles(juce::Graphics& g, int figure) const
 {
     const int held = drag.has_value() ? drag->handle : -1;
     // Every handle is the same ring, disc and arrow about its own point: each
-    // is outlined once here and filled moved (and the arrow turned) to each.
-    auto outlined = [](const juce::Path& path, float width) {
+    // is outlined and flattened into straight edges once here (as finely as
+    // the drawing's scale needs), then filled moved (the arrow turned) to each.
+    const float tolerance = juce::Path::defaultToleranceForMeasurement / drawingScale(g);
+    auto outlined = [tolerance](const juce::Path& path, float width) {
         juce::Path outline;
         juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
             .createStrokedPath(outline, path);
-        return outline;
+        return flattened(outline, tolerance);
     };
     const juce::Path ring = outlined(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f);
-    const juce::Path disc = circle({ 0.0, 0.0 }, 8.5);
+    const juce::Path disc = flattened(circle({ 0.0, 0.0 }, 8.5), tolerance);
     const juce::Path rim = outlined(disc, 1.5f);
     const juce::Path arrow = outlined(handleArrow(), 1.3f);
     for (size_t i = 0; i < handles.size(); ++i)

@@ -238,8 +238,9 @@ TEST(Fig2Paint, WritesOnlyItsOwnHandles)
 
 TEST(Fig2Paint, NothingReachesOutsideTheFrame)
 {
-    // A face wider than ours would set the bone's note past the frame, into
-    // page space that no repaint of the figure covers.
+    // A face wider than ours: the bone's label would run past the frame, into
+    // page space that no repaint of the figure covers; the live note under it
+    // is squeezed to keep a margin instead.
     FakePlateHost host;
     host.anatomy.buzz = 1.0;
     host.anatomy.twin_st = -12.0;
@@ -250,6 +251,8 @@ TEST(Fig2Paint, NothingReachesOutsideTheFrame)
     const juce::String note = boneNote(1.0);
     TextCache widerFace;
     widerFace.emplace(std::make_pair(note, static_cast<int>(Type::Small)), layoutNow(note + note + note, Type::Small));
+    widerFace.emplace(std::make_pair(juce::String("Pessulus"), static_cast<int>(Type::Label)),
+                      layoutNow("Pessulus Pessulus Pessulus", Type::Label));
 
     for (const float scale : { 1.0f, 1.5f })
     {
@@ -262,17 +265,24 @@ TEST(Fig2Paint, NothingReachesOutsideTheFrame)
             s.paintFig2(g);
         }
         const auto frame = (kFig2Region * scale).toNearestInt();
-        int insideNearRightEdge = 0;
+        auto rows = [&](float top, float bottom) {
+            return juce::Range<int>(juce::roundToInt((134.0f + top) * scale), juce::roundToInt((134.0f + bottom) * scale));
+        };
+        const auto labelRows = rows(144.0f, 157.0f), noteRows = rows(160.0f, 173.0f);
+        int labelAtEdge = 0, noteAtEdge = 0;
         for (int y = 0; y < image.getHeight(); ++y)
             for (int x = 0; x < image.getWidth(); ++x)
             {
-                const bool inside = frame.contains(x, y);
                 const auto alpha = image.getPixelAt(x, y).getAlpha();
-                if (!inside)
+                if (!frame.contains(x, y))
                     ASSERT_EQ(alpha, 0) << "ink at " << x << "," << y;
-                else if (x >= frame.getRight() - 3 && alpha > 0)
-                    ++insideNearRightEdge;
+                else if (alpha > 0 && x >= frame.getRight() - juce::roundToInt(3 * scale))
+                {
+                    labelAtEdge += labelRows.contains(y) ? 1 : 0;
+                    noteAtEdge += noteRows.contains(y) ? 1 : 0;
+                }
             }
-        EXPECT_GT(insideNearRightEdge, 0); // the wide note did run up to the frame
+        EXPECT_GT(labelAtEdge, 0); // the wide label did run up to the frame
+        EXPECT_EQ(noteAtEdge, 0);  // the note kept its margin
     }
 }
