@@ -54,11 +54,14 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
 
 void AnatomicalPath::releaseForSwitch() noexcept
 {
+    // Perform mode releases every held slot here, as its note-off would, once
+    // it exists.
+    latchedAtSwitch = keyboard.noteLatched;
     keyboard.releaseForSwitch();
     releasedSamples = 0;
 }
 
-void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
+void AnatomicalPath::restartAfterSwitchIfDue(int numSamples, const ParamCache& params) noexcept
 {
     if (releasedSamples < 0)
         return;
@@ -67,14 +70,19 @@ void AnatomicalPath::restartAfterSwitchIfDue(int numSamples) noexcept
         releasedSamples += numSamples; // a crossfade block
         return;
     }
+    // The held frame is the sound that faded out: start from what is played now.
     releasedSamples = -1;
+    lastFrame = readControlFrame(params);
     physiologyVoice.restart(lastFrame);
 }
 
 void AnatomicalPath::enterFromWhistle() noexcept
 {
-    if (releasedSamples >= crossfadeSamples)
-        physiologyVoice.restart(lastFrame);
+    if (releasedSamples < 0 || releasedSamples >= crossfadeSamples)
+        return; // nothing held, or a finished crossfade: the block restarts the voice
+    // Handing the voice to the parameters now would jump its controls at
+    // full level; the keyboard keeps it, released, as after a note-off.
+    keyboard.noteLatched = latchedAtSwitch;
     releasedSamples = -1;
 }
 
@@ -90,7 +98,7 @@ void AnatomicalPath::process(juce::AudioBuffer<float>& out, int numSamples, cons
     numSamples = juce::jmin(numSamples, out.getNumSamples());
     if (numSamples <= 0 || mixL.empty())
         return;
-    restartAfterSwitchIfDue(numSamples);
+    restartAfterSwitchIfDue(numSamples, params);
     readTransport(playHead);
     polyphony = params.raw(fenwip::row::kPerfPolyphony) != nullptr
                     ? (int) juce::jlimit<std::int64_t>(1, 16, params.integer(fenwip::row::kPerfPolyphony))
@@ -153,7 +161,7 @@ void AnatomicalPath::processSubBlocks(int n, const juce::MidiBuffer& midi, int s
         }
         end = juce::jmax(end, pos + 1);
 
-        auto frame = readControlFrame(params);
+        auto frame = holdingControls() ? lastFrame : readControlFrame(params);
         const bool physiology = physiologyMode(params);
         if (physiology)
             renderPhysiology(pos, end, frame);
@@ -172,12 +180,13 @@ void AnatomicalPath::applyEvent(const juce::MidiMessageMetadata& event, const Pa
     if (physiologyMode(params))
         keyboard.refreshPhysioBeta();
     // Perform mode hands note-ons and note-offs to the voice allocator here
-    // once it exists.
+    // once it exists; all notes off is a note-off of every held slot.
 }
 
 void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept
 {
-    keyboard.applyToFrame(frame);
+    if (!holdingControls())
+        keyboard.applyToFrame(frame);
     physiologyVoice.outGainDbFrom = physiologyVoice.outGainDbTo = outGainDb;
     physiologyVoice.frameFrom = lastFrame;
     physiologyVoice.frameTo = frame;

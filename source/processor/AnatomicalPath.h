@@ -54,16 +54,20 @@ public:
 
     // Audio thread: the switch back to the whistle engine releases every slot
     // with its fade and clears held notes, sustain, pressure and latch. The
-    // blocks of the crossfade that follows render the release; once they are
-    // over, the next block (a return to this engine) starts the voice from
-    // rest instead of resuming a tail frozen mid-release, which would click.
+    // blocks of the crossfade that follow render the sound as it was, with
+    // the controls held at the last frame, so that only the crossfade fades
+    // it: released controls would make the physical voice jump louder and
+    // lower as the fade starts. Once those blocks are over, the next block (a
+    // return to this engine) starts the voice from rest instead of resuming
+    // a tail frozen mid-fade, which would click.
     void releaseForSwitch() noexcept;
 
     // Audio thread, the first block after a switch from the whistle engine:
-    // when the release crossfade had finished, the voice starts from rest;
-    // when the switch came back during it, the voice simply continues.
-    // (Without this call the next block after a finished crossfade restarts
-    // the voice, which covers the first case only.)
+    // when the crossfade had finished, the voice starts from rest; when the
+    // switch came back during it, the voice continues and the notes the
+    // switch released end as their note-offs would (breath out, the last
+    // tension kept). (Without this call the next block after a finished
+    // crossfade restarts the voice, which covers the first case only.)
     void enterFromWhistle() noexcept;
 
     // Audio thread: releases every held note as a note-off would (bypass).
@@ -91,7 +95,10 @@ private:
     void outputStage(int pos, int end, bool physiology, float masterDb) noexcept;
     void advanceTempoClock(int length) noexcept;
     void updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept;
-    void restartAfterSwitchIfDue(int numSamples) noexcept;
+    void restartAfterSwitchIfDue(int numSamples, const ParamCache& params) noexcept;
+    // From a switch away until the voice restarts or returns: the crossfade
+    // renders the voice with its last frame.
+    bool holdingControls() const noexcept { return releasedSamples >= 0; }
 
     fenwip::BirdVoice physiologyVoice;
     fenwip::control::AnatomicalMidiState keyboard;
@@ -106,6 +113,7 @@ private:
     double elapsedOverride = -1.0;
     int crossfadeSamples = 1;  // the dispatch's crossfade: max(1, 10 ms at the host's rate)
     int releasedSamples = -1;  // samples rendered since the switch away; -1 when none
+    bool latchedAtSwitch = false; // the keyboard played the voice when the switch came
 
     std::vector<float> mixL, mixR;
 };

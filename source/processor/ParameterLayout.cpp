@@ -1,5 +1,7 @@
 #include "ParameterLayout.h"
 
+#include "SwitchParameter.h"
+
 #include <cmath>
 
 namespace orvane::params
@@ -142,7 +144,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(const fenwip::ParamDef
     if (row.id == "perf.polyphony")
         return std::make_unique<juce::AudioParameterInt>(pid, name, 1, 16, (int) std::lround(row.defaultValue));
     if (row.id == "anat.on" || row.id == "out.room" || row.id == "voice.harmonics" || row.id == "perf.first_on_note")
-        return std::make_unique<juce::AudioParameterBool>(pid, name, row.defaultValue >= 0.5);
+        return std::make_unique<SwitchParameter>(pid, name, row.defaultValue >= 0.5);
 
     const fenwip::ParamDef* def = &row;
     juce::NormalisableRange<float> range(

@@ -159,6 +159,11 @@ void OrvaneAudioProcessor::crossfadeAnatomicalTail(juce::AudioBuffer<float>& buf
     orvane::mixCrossfade(buffer, scratch[0], scratch[1], n, remaining, crossfadeLength);
 }
 
+const juce::String OrvaneAudioProcessor::getProgramName(int index)
+{
+    return index == 0 ? juce::String(kDefaultSoundName) : juce::String();
+}
+
 juce::AudioProcessorEditor* OrvaneAudioProcessor::createEditor()
 {
     return new OrvaneAudioProcessorEditor(*this);

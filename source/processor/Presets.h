@@ -41,6 +41,10 @@ struct PresetResources
     static PresetResources embedded();
 };
 
+// The default sound's name: the preset a new instance carries and the name of
+// its one program.
+inline constexpr const char* kDefaultSoundName = "Finch";
+
 // Reads and checks the factory presets once, and holds the current preset's
 // name and user flag that the saved state carries. Applies nothing to the
 // parameters and touches no files.
@@ -72,6 +76,6 @@ private:
     std::vector<juce::RangedAudioParameter*> parameters;
     std::vector<Preset> factoryPresets;
     mutable std::recursive_mutex lock;
-    juce::String currentName { "Finch" };
+    juce::String currentName { kDefaultSoundName };
     bool userFlag = false;
 };

@@ -7,6 +7,7 @@ orvane_test(engine_whistle_tests
     whistle/control/ModeABTest.cpp
     whistle/control/SyllableEngineTest.cpp
     whistle/control/ShapedReferenceTest.cpp
+    whistle/control/PartialLimitTest.cpp
     whistle/path/MidiDecodeTest.cpp
     whistle/path/WhistleOutputStageTest.cpp
     whistle/dsp/FastSineTest.cpp

@@ -1,6 +1,8 @@
 // What a host learns from the bundle before and after instantiating it.
 #include "HostFixture.h"
 
+#include "host/ProgramList.h"
+
 namespace orvane::hosttest
 {
 namespace
@@ -42,6 +44,19 @@ TEST (Description, InstanceTakesMidiAndOffersOneStereoOutputBus)
     instance->prepareToPlay (48000.0, 512);
     EXPECT_NEAR (instance->getTailLengthSeconds(), 1.5, 1.0 / 48000.0);
     instance->releaseResources();
+}
+
+// A host lists programs through the plug-in's unit information; one program,
+// named after the default sound (an unnamed one fails the SDK's validator).
+TEST (Description, OneProgramNamedAfterTheDefaultSound)
+{
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+
+    const auto programs = host::readProgramList (*instance);
+    ASSERT_TRUE (programs.found) << "no program list through the VST3 unit information";
+    ASSERT_EQ (programs.names.size(), 1);
+    EXPECT_EQ (programs.names[0], juce::String ("Finch"));
 }
 
 } // namespace

@@ -312,6 +312,42 @@ TEST (SavedState, EmptyGarbageAndTruncatedBlobsChangeNothing)
     EXPECT_EQ (host::measure (out).nonFinite, 0);
 }
 
+// A host may send a switch any normalised value (0.96 reads as on). After a
+// restore the switch must report what the state holds, even when the value
+// sent in between (0.66) has the same on/off meaning as the saved one.
+TEST (SavedState, SwitchesComeBackExactlyAsSaved)
+{
+    const struct { float sent; float saved; const char* text; } cases[] = {
+        { 0.96f,  1.0f, "On" },
+        { 0.494f, 0.0f, "Off" },
+    };
+
+    auto instance = loadOrvane();
+    ASSERT_NE (instance, nullptr);
+
+    for (auto id : { "voice.harmonics", "perf.first_on_note", "out.room", "anat.on" })
+    {
+        auto* p = parameter (*instance, id);
+        ASSERT_NE (p, nullptr);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (id) + " sent " + juce::String (c.sent));
+            p->setValueNotifyingHost (c.sent);
+            const auto saved = host::saveState (*instance);
+            auto xml = host::pluginXmlFromHostState (saved);
+            ASSERT_NE (xml, nullptr);
+            ASSERT_NE (paramElement (*xml, id), nullptr);
+            EXPECT_EQ (paramElement (*xml, id)->getDoubleAttribute ("value"), c.saved);
+
+            p->setValueNotifyingHost (0.66f);
+            host::restoreState (*instance, saved);
+            EXPECT_EQ (p->getValue(), c.saved);
+            EXPECT_EQ (p->getCurrentValueAsText(), c.text);
+        }
+    }
+}
+
 // engine.seed's top value, 2147483647, has no exact float: it must neither
 // wrap negative on the way out nor on the way back in.
 TEST (SavedState, TopEngineSeedStaysAtTheTop)

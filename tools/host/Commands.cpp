@@ -3,6 +3,7 @@
 #include "host/MidiPhrase.h"
 #include "host/ParameterIds.h"
 #include "host/PluginLoader.h"
+#include "host/ProgramList.h"
 #include "host/Renderer.h"
 #include "host/StateEnvelope.h"
 #include "host/WavFile.h"
@@ -44,6 +45,22 @@ juce::String parameterLine (int index, juce::AudioProcessorParameter& p)
          + juce::String (p.getDefaultValue(), 4).paddedLeft (' ', 7) + "  "
          + p.getText (p.getDefaultValue(), 128)
          + (p.isAutomatable() ? "" : "  (not automatable)");
+}
+
+// 1 ("Finch"): the first program list as a host reads it.
+juce::String programsForPeople (juce::AudioPluginInstance& instance)
+{
+    const auto programs = readProgramList (instance);
+
+    if (! programs.found)
+        return "none";
+
+    juce::StringArray quoted;
+
+    for (const auto& name : programs.names)
+        quoted.add (name.quoted());
+
+    return juce::String (programs.names.size()) + " (" + quoted.joinIntoString (", ") + ")";
 }
 
 // Restores --state-in, then applies every --param. False after reporting.
@@ -111,7 +128,7 @@ int runInfo (const Options& options)
               << "MIDI in: " << (instance->acceptsMidi() ? "yes" : "no") << "\n"
               << "MIDI out: " << (instance->producesMidi() ? "yes" : "no") << "\n"
               << "tail: " << instance->getTailLengthSeconds() << " s\n"
-              << "programs: " << instance->getNumPrograms() << "\n";
+              << "programs: " << programsForPeople (*instance) << "\n";
 
     const auto& parameters = instance->getParameters();
     int hidden = 0;

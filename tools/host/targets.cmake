@@ -9,6 +9,7 @@ add_library(orvane_hosting STATIC
   ${ORVANE_HOST_DIR}/MidiPhrase.cpp
   ${ORVANE_HOST_DIR}/ParameterIds.cpp
   ${ORVANE_HOST_DIR}/PluginLoader.cpp
+  ${ORVANE_HOST_DIR}/ProgramList.cpp
   ${ORVANE_HOST_DIR}/Renderer.cpp
   ${ORVANE_HOST_DIR}/StateEnvelope.cpp
   ${ORVANE_HOST_DIR}/WavFile.cpp)

@@ -42,6 +42,12 @@ void AnatomicalMidiState::releaseHeldNotes() noexcept
         noteOff(heldNotes[(size_t) heldCount - 1].note);
 }
 
+void AnatomicalMidiState::allNotesOff() noexcept
+{
+    controller(64, 0);
+    releaseHeldNotes();
+}
+
 int AnatomicalMidiState::find(int note) const noexcept
 {
     for (int i = 0; i < heldCount; ++i)
@@ -143,6 +149,11 @@ MidiEffect AnatomicalMidiState::apply(const std::uint8_t* bytes, int size) noexc
             {
                 allSoundOff();
                 return {MidiEffect::Kind::allSoundOff, 0, 0};
+            }
+            if (data1 == 123)
+            {
+                allNotesOff();
+                return {MidiEffect::Kind::allNotesOff, 0, 0};
             }
             controller(data1, data2);
             return {};

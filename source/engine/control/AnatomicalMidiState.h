@@ -15,6 +15,9 @@ struct MidiEffect
         none,
         noteOn,
         noteOff,
+        // Controller 123: every held note was released as its note-off
+        // would be, the pedal first; perform voices release every held slot.
+        allNotesOff,
         allSoundOff,
     };
     Kind kind = Kind::none;
@@ -46,6 +49,11 @@ public:
 
     // Every held note released as a note-off would be.
     void releaseHeldNotes() noexcept;
+
+    // All notes off: the pedal goes up, then every held note is released as
+    // its note-off would be, so the breath ends; bend, pressures and the
+    // other controllers stay (unlike all sound off).
+    void allNotesOff() noexcept;
 
     // Decodes one raw MIDI message (status byte first) and updates the state.
     // Messages that are too short, system messages and unknown controllers

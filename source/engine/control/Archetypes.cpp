@@ -79,12 +79,12 @@ const ParamSpec* findSpec(const ArchetypeSpec& archetype, const char* name) noex
 // default; clamped to the parameter's range.
 double resolve(const ArchetypeSpec& archetype, const FixedParamBag& bag, const char* name) noexcept
 {
-    const ParamSpec* spec = findSpec(archetype, name);
-    if (spec == nullptr)
-        spec = &kSweepTone;
+    const ParamSpec* def = findSpec(archetype, name);
+    if (def == nullptr)
+        def = &kSweepTone;
     const FixedParamBag::Entry* entry = bag.find(name);
-    const double value = entry != nullptr && std::isfinite(entry->value) ? entry->value : spec->defaultValue;
-    return std::clamp(value, spec->min, spec->max);
+    const double value = entry != nullptr && std::isfinite(entry->value) ? entry->value : def->defaultValue;
+    return std::clamp(value, def->min, def->max);
 }
 
 ArchetypeValues resolveAll(const ArchetypeSpec& archetype, const FixedParamBag& bag) noexcept

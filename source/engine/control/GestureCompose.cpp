@@ -120,13 +120,13 @@ void GestureEngine::replayMotifSyllable() noexcept
 void GestureEngine::fillParams(std::int32_t archetype, Element& element, bool replaying, const double* stored,
                                double amount) noexcept
 {
-    const ArchetypeSpec& spec = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
+    const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
     element.archetype = std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1);
-    element.paramCount = std::min(spec.paramCount, kMaxArchetypeParams);
+    element.paramCount = std::min(def.paramCount, kMaxArchetypeParams);
     const double spread = live.variation * amount;
     for (std::int32_t i = 0; i < element.paramCount; ++i)
     {
-        const ParamSpec& p = spec.params[i];
+        const ParamSpec& p = def.params[i];
         double v = replaying && stored != nullptr ? stored[i] : p.defaultValue;
         if (!replaying && isDuration(p.name))
             v = p.min + 0.38 * (p.defaultValue - p.min);
@@ -148,11 +148,11 @@ void GestureEngine::generateCurves(SylRec& syllable) noexcept
     for (std::int32_t e = 0; e < std::clamp<std::int32_t>(syllable.count, 0, 4); ++e)
     {
         Element& element = syllable.elements[static_cast<std::size_t>(e)];
-        const ArchetypeSpec& spec = kArchetypes[std::clamp<std::int32_t>(element.archetype, 0, kArchetypeCount - 1)];
+        const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(element.archetype, 0, kArchetypeCount - 1)];
         FixedParamBag bag;
-        for (std::int32_t i = 0; i < std::min(spec.paramCount, element.paramCount); ++i)
-            bag.add(spec.params[i].name, element.values[static_cast<std::size_t>(i)]);
-        element.instance = generateArchetype(spec.name, bag, elementSeed(seed, elementSerial++));
+        for (std::int32_t i = 0; i < std::min(def.paramCount, element.paramCount); ++i)
+            bag.add(def.params[i].name, element.values[static_cast<std::size_t>(i)]);
+        element.instance = generateArchetype(def.name, bag, elementSeed(seed, elementSerial++));
         element.instance.basePitchCents = basePitch + offset;
         if (!shapesOwnLoudness(element.archetype))
             applyRamps(element.instance);

@@ -63,7 +63,8 @@ void SyllablePlayer::start(const PlayerStart& s)
             active = false;
         highest = std::max(highest, logFreq[k]);
     }
-    if (active && !(std::exp(highest) * pitchRatio <= kMaxFrequencyHz))
+    peakHz = std::exp(highest) * pitchRatio;
+    if (active && !(peakHz <= kMaxFrequencyHz))
         active = false;
 }
 
@@ -154,27 +155,51 @@ void SyllablePlayer::renderPlain(float* outL, float* outR, int n)
     if (!active)
         return;
     const int begin = consumeStartDelay(n);
+    // A syllable whose 3rd harmonic stays under the fade band everywhere
+    // (nearly all) renders without the per-sample fades.
+    const bool nearCut = 3.0 * peakHz >= (kPlainCut - kFadeWidth) * sampleRate;
+    const bool sounding =
+        nearCut ? plainSamples<true>(outL, outR, begin, n) : plainSamples<false>(outL, outR, begin, n);
+    if (sounding)
+        updateDisplay(1.0);
+}
+
+template <bool nearCut>
+bool SyllablePlayer::plainSamples(float* outL, float* outR, int begin, int n)
+{
     const double step = kTwoPi / sampleRate * pitchRatio;
     // sin(k phase + o) = sin(k phase) cos(o) + cos(k phase) sin(o)
     const double h2c = harmonic2 * std::cos(0.6), h2s = harmonic2 * std::sin(0.6);
     const double h3c = harmonic3 * std::cos(0.9), h3s = harmonic3 * std::sin(0.9);
+    const double cutHz = kPlainCut * sampleRate;
+    const double invWidth = 1.0 / (kFadeWidth * sampleRate);
     for (int i = begin; i < n && startDelay == 0; ++i)
     {
         float a = 0.0f;
-        phase += step * contourFrequency(a);
+        const double contourHz = contourFrequency(a);
+        phase += step * contourHz;
         wrapPhase(phase);
         double s1 = 0.0, c1 = 0.0;
         dsp::sinCos(phase, s1, c1);
         const double s2 = 2.0 * s1 * c1, c2 = c1 * c1 - s1 * s1;
         const double s3 = s2 * c1 + c2 * s1, c3 = c2 * c1 - s2 * s1;
-        const double z = s1 + h2c * s2 + h2s * c2 + h3c * s3 + h3s * c3;
+        double z;
+        if constexpr (nearCut)
+        {
+            const double hz = contourHz * pitchRatio;
+            z = partialFade(hz, cutHz, invWidth) * s1
+                + partialFade(2.0 * hz, cutHz, invWidth) * (h2c * s2 + h2s * c2)
+                + partialFade(3.0 * hz, cutHz, invWidth) * (h3c * s3 + h3s * c3);
+        }
+        else
+            z = s1 + h2c * s2 + h2s * c2 + h3c * s3 + h3s * c3;
         const float out = static_cast<float>(z * (a * level) * nextEnvelope());
         outL[i] += gainLeft * out;
         outR[i] += gainRight * out;
         if (!advance())
-            return;
+            return false;
     }
-    updateDisplay(1.0);
+    return true;
 }
 
 } // namespace fenwip::control

@@ -2,6 +2,7 @@
 
 #include "model/anatomy/State.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -31,6 +32,13 @@ struct SyllablePlayer
 {
     static constexpr int kChunk = 64; // anatomy terms are refreshed per chunk
     static constexpr int kPartials = 10;
+    // Fractions of the rate: the plain renderer renders no partial at or
+    // above half the rate (it would fold back as an alias), the shaped one
+    // none at or above 0.45 of it; both fade a partial out over the last
+    // 0.05 of the rate before their cut.
+    static constexpr double kPlainCut = 0.5;
+    static constexpr double kShapedCut = 0.45;
+    static constexpr double kFadeWidth = 0.05;
 
     double gains[kPartials] = {};
     double gainSteps[kPartials] = {};
@@ -56,6 +64,7 @@ struct SyllablePlayer
     double sampleRate = 48000.0;
     double msPerSample = 1000.0 / 48000.0;
     double pitchRatio = 1.0;
+    double peakHz = 0.0; // highest contour frequency times the pitch ratio
     double phase = 0.0;
     double level = 0.0;
     double harmonic2 = 0.0, harmonic3 = 0.0;
@@ -98,6 +107,10 @@ private:
     struct Phasor; // a rotating phasor for the fixed-rate modulators
     int consumeStartDelay(int n);
     void contourAt(std::int64_t p, double& logF, float& a) const;
+    // The plain renderer's samples from begin to n; nearCut: some partial
+    // may reach the fade band. False when the player ended.
+    template <bool nearCut>
+    bool plainSamples(float* outL, float* outR, int begin, int n);
     // Contour frequency (Hz) and amplitude at the current position, the
     // position advancing by one sample between calls.
     double contourFrequency(float& a);
@@ -126,6 +139,16 @@ private:
     void updateDisplay(double frequencyFactor);
     void stop();
 };
+
+// Gain of a partial at hz in a renderer that renders nothing at or above
+// cutHz: 1 up to 1 / invWidth below the cut, then a smooth fall (zero slope
+// at both ends) to exactly 0 at the cut, so a partial that approaches the cut
+// fades out rather than stopping with a click.
+inline double partialFade(double hz, double cutHz, double invWidth)
+{
+    const double t = std::min(1.0, std::max(0.0, (cutHz - hz) * invWidth));
+    return t * t * (3.0 - 2.0 * t);
+}
 
 // Wraps a phase into [0, 2 pi) for any increment, also one of several turns
 // (a frequency above the sample rate).

@@ -33,6 +33,33 @@ const PartialOffsets kOffsets;
 
 constexpr int kChunk = SyllablePlayer::kChunk;
 
+// Where the shaped renderer stops its partials, and the band below it over
+// which they fade out.
+struct PartialCut
+{
+    double cutHz, fadeStartHz, invWidth;
+    explicit PartialCut(double rate)
+        : cutHz(SyllablePlayer::kShapedCut * rate),
+          fadeStartHz((SyllablePlayer::kShapedCut - SyllablePlayer::kFadeWidth) * rate),
+          invWidth(1.0 / (SyllablePlayer::kFadeWidth * rate))
+    {
+    }
+    double fade(double hz) const { return partialFade(hz, cutHz, invWidth); }
+};
+
+// partialFade in single precision from t = (cut - f) / width, for the loops
+// that run eight samples at a time. The clamp to [0, 1] is made of absolute
+// values, not comparisons: floating-point comparisons may trap (no
+// -ffast-math here), so the compiler would not vectorise them. Exactly 0 at
+// the cut and beyond, exactly 1 below the band.
+inline float fadeOfDistance(float t)
+{
+    const float above = 0.5f * (t + std::fabs(t)); // max(t, 0)
+    const float over = 1.0f - above;
+    const float u = 1.0f - 0.5f * (over + std::fabs(over)); // min(above, 1)
+    return u * u * (3.0f - 2.0f * u);
+}
+
 // Per-sample values of one chunk, gathered by the serial passes and used by
 // the partial sums.
 struct ChunkScratch
@@ -45,19 +72,22 @@ struct ChunkScratch
     float scale[kChunk];  // amplitude * level * envelope
     float rattle[kChunk]; // rattle multiplier, 1 without
     float breath[kChunk]; // breath noise term, 0 without
-    float voiced[kChunk]; // 1 below 0.45 of the rate, else 0
+    float voiced[kChunk]; // 1 below the cut (0.45 of the rate), else 0
     double lowest = 0.0, highest = 0.0; // of frequency over the chunk
 };
 
-// out[j] = g0(j) sin(x[j]) + sum over k = 2..kMax of gk(j) sin(k x[j] + o_k)
-// where k f[j] < limit and gk(j) > 1e-5, with gk(j) = gains[k-1] + j steps
-// (the chunk's ramp); fMin and fMax bound f over the chunk. sin and cos of
-// k x come from the angle-addition recurrence, in single precision (the
-// output's own), four or eight samples at a time; a partial that every
-// sample keeps (or drops) runs without per-sample tests.
+// out[j] = w1(j) g0(j) sin(x[j]) + sum over k = 2..kMax of wk(j) gk(j) sin(k x[j] + o_k)
+// where gk(j) > 1e-5, with gk(j) = gains[k-1] + j steps (the chunk's ramp)
+// and wk(j) the fade of k f[j] (1 below the fade band, 0 from the cut on);
+// fMin and fMax bound f over the chunk. sin and cos of k x come from the
+// angle-addition recurrence, in single precision (the output's own), four or
+// eight samples at a time; a partial that every sample keeps in full (or
+// drops) runs without per-sample terms, one in the fade band with its fade
+// in single precision, and only a gain ramp that crosses the 1e-5 threshold
+// within the chunk takes the per-sample test.
 FENWIP_WIDE_VECTORS
 void partialSums(const double* __restrict x, const double* __restrict f, double fMin, double fMax, int count,
-                 const double* gains, const double* steps, int kMax, double limitHz, float* __restrict out)
+                 const double* gains, const double* steps, int kMax, const PartialCut& cut, float* __restrict out)
 {
     float s1[kChunk], c1[kChunk], sk[kChunk], ck[kChunk];
     for (int j = 0; j < count; ++j)
@@ -69,16 +99,22 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
     const float g0First = static_cast<float>(gains[0]), g0Step = static_cast<float>(steps[0]);
     for (int j = 0; j < count; ++j)
         out[j] = (g0First + static_cast<float>(j) * g0Step) * s1[j];
+    if (!(fMax < cut.fadeStartHz))
+        for (int j = 0; j < count; ++j)
+            out[j] *= static_cast<float>(cut.fade(f[j]));
+    float fOverWidth[kChunk];
+    bool scaled = false;
+    const float cutOverWidth = static_cast<float>(cut.cutHz * cut.invWidth);
     for (int k = 2; k <= kMax; ++k)
     {
         const double kd = k;
-        if (!(kd * fMin < limitHz))
+        if (!(kd * fMin < cut.cutHz))
             break; // no sample keeps this partial or any above it
         const float oc = static_cast<float>(kOffsets.c[k - 1]), os = static_cast<float>(kOffsets.s[k - 1]);
         const double gFirst = gains[k - 1], gStep = steps[k - 1];
         const double gLast = gFirst + (count - 1) * gStep;
         const float g0 = static_cast<float>(gFirst), gs = static_cast<float>(gStep);
-        const bool everyFrequency = kd * fMax < limitHz;
+        const bool everyFrequency = kd * fMax < cut.fadeStartHz;
         const bool everyGain = gFirst > 1e-5 && gLast > 1e-5;
         const bool noGain = !(gFirst > 1e-5) && !(gLast > 1e-5); // a linear ramp stays on one side
         if (everyFrequency && (everyGain || noGain))
@@ -93,14 +129,35 @@ void partialSums(const double* __restrict x, const double* __restrict f, double 
             }
             continue;
         }
+        if (everyGain || noGain)
+        {
+            // In the fade band: distance to the cut in fade widths,
+            // cut / width - k f / width, from f / width worked out once.
+            if (!scaled)
+            {
+                for (int j = 0; j < count; ++j)
+                    fOverWidth[j] = static_cast<float>(f[j] * cut.invWidth);
+                scaled = true;
+            }
+            const float on = everyGain ? 1.0f : 0.0f, kf = static_cast<float>(k);
+            for (int j = 0; j < count; ++j)
+            {
+                const float sn = sk[j] * c1[j] + ck[j] * s1[j];
+                ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
+                sk[j] = sn;
+                const float w = fadeOfDistance(cutOverWidth - kf * fOverWidth[j]);
+                out[j] += on * w * (g0 + static_cast<float>(j) * gs) * (sn * oc + ck[j] * os);
+            }
+            continue;
+        }
         for (int j = 0; j < count; ++j)
         {
             const float sn = sk[j] * c1[j] + ck[j] * s1[j];
             ck[j] = ck[j] * c1[j] - sk[j] * s1[j];
             sk[j] = sn;
             const double g = gFirst + j * gStep;
-            if (kd * f[j] < limitHz && g > 1e-5)
-                out[j] += static_cast<float>(g) * (sn * oc + ck[j] * os);
+            const double faded = g > 1e-5 ? g * cut.fade(kd * f[j]) : 0.0;
+            out[j] += static_cast<float>(faded) * (sn * oc + ck[j] * os);
         }
     }
 }
@@ -244,7 +301,8 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
                                       double pitchFactor)
 {
     ChunkScratch x;
-    const double limitHz = 0.45 * sampleRate;
+    const PartialCut cut(sampleRate);
+    const double limitHz = cut.cutHz;
     double logF = 0.0;
     float a = 0.0f;
     contourAt(position, logF, a);
@@ -277,7 +335,7 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
     }
 
     float z[kChunk];
-    partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, limitHz, z);
+    partialSums(x.phase, x.frequency, x.lowest, x.highest, rendered, gains, gainSteps, kPartials, cut, z);
     if (twin)
     {
         float v[kChunk];
@@ -285,13 +343,15 @@ int SyllablePlayer::renderChunkShaped(float* outL, float* outR, int chunk, const
             x.twinFrequency[j] = x.frequency[j] * bird.twinRatio;
         const double ratio = bird.twinRatio; // positive: it keeps the order of frequencies
         partialSums(x.twinPhase, x.twinFrequency, x.lowest * ratio, x.highest * ratio, rendered, gains, gainSteps,
-                    4, limitHz, v);
-        if (x.highest * ratio < limitHz) // the common case: every sample has its second voice
+                    4, cut, v);
+        if (x.highest * ratio < cut.fadeStartHz) // the common case: every sample has its second voice in full
             for (int j = 0; j < rendered; ++j)
                 z[j] = 0.72f * z[j] + 0.6f * v[j];
         else
+            // As the second voice fades out the first takes back its share,
+            // so the mix has no step where the second voice stops.
             for (int j = 0; j < rendered; ++j)
-                z[j] = x.twinFrequency[j] < limitHz ? 0.72f * z[j] + 0.6f * v[j] : z[j];
+                z[j] = (1.0f - 0.28f * static_cast<float>(cut.fade(x.twinFrequency[j]))) * z[j] + 0.6f * v[j];
     }
     const float keep = static_cast<float>(bird.params.breath > 0.0 ? 1.0 - 0.35 * bird.params.breath : 1.0);
     const float left = gainLeft, right = gainRight;
@@ -311,7 +371,7 @@ int SyllablePlayer::trackChunk(double* __restrict phases, double* __restrict fre
                                float* __restrict scales, float* __restrict voiced, int chunk,
                                const model::anatomy::Bird& bird, double pitchFactor)
 {
-    const double limitHz = 0.45 * sampleRate;
+    const double limitHz = kShapedCut * sampleRate;
     const double step = kTwoPi / sampleRate;
     const double frequencyScale = pitchRatio * pitchFactor;
     const bool tremor = bird.tremorDepth > 0.0;
@@ -458,7 +518,7 @@ void SyllablePlayer::trackSteady(double* __restrict phases, double* __restrict f
     }
     phase = p;
     tremorPhase = t;
-    const double limitHz = 0.45 * sampleRate;
+    const double limitHz = kShapedCut * sampleRate;
     for (int j = 0; j < chunk; ++j)
         voiced[j] = frequencies[j] < limitHz ? 1.0f : 0.0f;
     for (int j = 0; j < chunk; ++j)

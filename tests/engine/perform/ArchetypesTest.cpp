@@ -124,16 +124,16 @@ TEST(Archetypes, BuzzWalkFollowsItsSeed)
 
 TEST(Archetypes, EveryAmplitudeCurvePeaksAtZeroDecibels)
 {
-    for (const ArchetypeSpec& spec : kArchetypes)
+    for (const ArchetypeSpec& def : kArchetypes)
     {
         // Defaults, every parameter at its minimum, every one at its maximum.
         for (int setting = 0; setting < 3; ++setting)
         {
             FixedParamBag bag;
-            for (int i = 0; i < spec.paramCount && setting > 0; ++i)
-                bag.add(spec.params[i].name, setting == 1 ? spec.params[i].min : spec.params[i].max);
-            SCOPED_TRACE(testing::Message() << spec.name << " setting " << setting);
-            const GestureInstance element = generateArchetype(spec.name, bag, 5);
+            for (int i = 0; i < def.paramCount && setting > 0; ++i)
+                bag.add(def.params[i].name, setting == 1 ? def.params[i].min : def.params[i].max);
+            SCOPED_TRACE(testing::Message() << def.name << " setting " << setting);
+            const GestureInstance element = generateArchetype(def.name, bag, 5);
             EXPECT_NEAR(maxOf(element.curves.amp), 0.0, 1e-12);
             for (double a : element.curves.amp)
                 ASSERT_TRUE(std::isfinite(a) && a >= -120.0 - 1e-9) << a;

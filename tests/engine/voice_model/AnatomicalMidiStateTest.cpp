@@ -83,14 +83,66 @@ TEST(AnatomicalMidiState, ControllersBendAndPressures)
     EXPECT_FLOAT_EQ(s.polyPressure, 1.0f);
 
     send(s, {0x90, 60, 100});
-    send(s, {0xB0, 123, 0}); // all notes off: no effect here
-    EXPECT_EQ(s.heldCount, 1);
     EXPECT_EQ(send(s, {0xB0, 120, 0}).kind, MidiEffect::Kind::allSoundOff);
     EXPECT_EQ(s.heldCount, 0);
     EXPECT_FLOAT_EQ(s.pitchBend, 0.0f);
     EXPECT_FLOAT_EQ(s.channelPressure, 0.0f);
     EXPECT_FLOAT_EQ(s.polyPressure, 0.0f);
     EXPECT_FLOAT_EQ(s.physioPressure, 0.0f);
+}
+
+// A panic button or a host ending playback sends controller 123: every note
+// ends as its note-off would, the pedal too, so the breath stops; the wheel,
+// bend and pressures are left as they are (only 120 resets them).
+TEST(AnatomicalMidiState, AllNotesOffReleasesEveryNoteAndThePedal)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::vector<std::uint8_t>> before;
+    };
+    const Case cases[] = {
+        {"two keys held", {{0x90, 72, 110}, {0x90, 76, 90}}},
+        {"two keys held, pedal down", {{0xB0, 64, 127}, {0x90, 72, 110}, {0x90, 76, 90}}},
+        {"keys let go, the pedal holding the breath", {{0x90, 72, 110}, {0xB0, 64, 127}, {0x80, 72, 0}}},
+        {"a full stack on another channel", {{0x93, 60, 100}, {0x93, 61, 100}, {0x93, 62, 100}, {0x93, 63, 100},
+                                             {0x93, 64, 100}, {0x93, 65, 100}, {0x93, 66, 100}, {0x93, 67, 100},
+                                             {0x93, 68, 100}, {0x93, 69, 100}, {0x93, 70, 100}, {0x93, 71, 100},
+                                             {0x93, 72, 100}, {0x93, 73, 100}, {0x93, 74, 100}, {0x93, 75, 100},
+                                             {0x93, 76, 100}}},
+        {"nothing played", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnatomicalMidiState s;
+        send(s, {0xE0, 0x00, 0x60});
+        send(s, {0xB0, 1, 90});
+        send(s, {0xD0, 50});
+        for (const auto& m : c.before)
+            send(s, m);
+        s.refreshPhysioBeta();
+        const float beta = s.physioBeta;
+        const bool played = !c.before.empty();
+
+        EXPECT_EQ(send(s, {0xB9, 123, 0}).kind, MidiEffect::Kind::allNotesOff);
+        EXPECT_EQ(s.heldCount, 0);
+        EXPECT_FALSE(s.sustain);
+        EXPECT_EQ(s.physioPressure, 0.0f);
+        EXPECT_EQ(s.noteLatched, played) << "the keyboard still plays the voice, now released";
+        EXPECT_FLOAT_EQ(s.pitchBend, 0.5f);
+        EXPECT_FLOAT_EQ(s.modWheel, 90.0f / 127.0f);
+        EXPECT_FLOAT_EQ(s.channelPressure, 50.0f / 127.0f);
+
+        ControlFrame frame;
+        frame.pressure = 0.7f;
+        s.applyToFrame(frame);
+        EXPECT_EQ(frame.pressure, played ? 0.0f : 0.7f) << "the breath ends; untouched before any note";
+        if (played)
+        {
+            EXPECT_EQ(frame.betaL, beta) << "the last note's tension stays, as after its note-off";
+        }
+    }
 }
 
 TEST(AnatomicalMidiState, MalformedAndSystemMessagesChangeNothing)

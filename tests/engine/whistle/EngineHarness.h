@@ -75,6 +75,17 @@ inline model::anatomy::Bird fullAnatomy()
     return bird;
 }
 
+// A player start on the contour (one point per millisecond); the other
+// fields keep their defaults.
+inline control::PlayerStart contourStart(const std::vector<double>& logFreq, const std::vector<float>& amp)
+{
+    control::PlayerStart start;
+    start.logFreq = logFreq.data();
+    start.amp = amp.data();
+    start.points = static_cast<std::int32_t>(logFreq.size());
+    return start;
+}
+
 inline control::PlayEvent on(int offset, int note, float velocity = 1.0f)
 {
     return {control::PlayEvent::NoteOn, offset, note, velocity};

@@ -116,6 +116,7 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 77);
     midi.addEvent(noteOn(64, 90), 200);
     midi.addEvent(noteOff(60), 300);
+    midi.addEvent(juce::MidiMessage::allNotesOff(1), 400);
     midi.addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 700); // clamped into the block
     {
         CountingScope scope;

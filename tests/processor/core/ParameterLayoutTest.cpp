@@ -1,5 +1,8 @@
 #include "ParameterLayout.h"
 #include "ProcessorFixture.h"
+#include "SwitchParameter.h"
+
+#include <limits>
 
 using fenwip::kParamTable;
 
@@ -47,7 +50,10 @@ TEST_F(ParameterLayoutTest, KindsAndDefaults)
     EXPECT_EQ(dynamic_cast<juce::AudioParameterInt&>(param("engine.seed")).get(), 1);
     EXPECT_EQ(dynamic_cast<juce::AudioParameterInt&>(param("perf.seed")).get(), 0);
     for (auto id : { "anat.on", "out.room", "voice.harmonics", "perf.first_on_note" })
-        EXPECT_TRUE(dynamic_cast<juce::AudioParameterBool&>(param(id)).get()) << id;
+    {
+        EXPECT_TRUE(dynamic_cast<SwitchParameter&>(param(id)).isOn()) << id;
+        EXPECT_TRUE(param(id).isBoolean()) << id;
+    }
     EXPECT_NE(dynamic_cast<juce::AudioParameterFloat*>(&param("perf.tempo_sync")), nullptr);
 }
 
@@ -84,4 +90,32 @@ TEST_F(ParameterLayoutTest, SeedTextAtTheTopOfItsRangeStaysPositive)
     auto& seed = param("engine.seed");
     EXPECT_EQ(seed.getText(1.0f, 100), "2147483647");
     EXPECT_EQ(seed.getText(0.0f, 100), "0");
+}
+
+// Whatever a host sends a switch, it reports and plays exactly off or on, and
+// its text and the engines' plain value agree with that.
+TEST_F(ParameterLayoutTest, SwitchesHoldExactlyOffOrOn)
+{
+    const std::pair<float, float> cases[] = { { 0.96f, 1.0f }, { 0.494f, 0.0f }, { 0.66f, 1.0f }, { 0.5f, 1.0f },
+                                              { 0.0f, 0.0f },  { 1.0f, 1.0f },   { -3.0f, 0.0f }, { 7.0f, 1.0f },
+                                              { std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+    for (auto id : { "anat.on", "out.room", "voice.harmonics", "perf.first_on_note" })
+    {
+        auto& p = param(id);
+        const int row = fenwip::paramRow(id);
+        ASSERT_GE(row, 0) << id;
+        for (const auto& [sent, held] : cases)
+        {
+            SCOPED_TRACE(std::string(id) + " sent " + std::to_string(sent));
+            p.setValueNotifyingHost(1.0f - held); // start from the other state
+            p.setValueNotifyingHost(sent);
+            EXPECT_EQ(p.getValue(), held);
+            EXPECT_EQ(p.getCurrentValueAsText(), held > 0.0f ? "On" : "Off");
+            EXPECT_EQ(processor->rawParam(row)->load(), held);
+        }
+        const std::pair<const char*, float> texts[] = { { "On", 1.0f }, { "off", 0.0f }, { "yes", 1.0f },
+                                                        { "False", 0.0f }, { "2", 1.0f }, { "0", 0.0f } };
+        for (const auto& [text, value] : texts)
+            EXPECT_EQ(p.getValueForText(text), value) << id << " " << text;
+    }
 }

@@ -11,7 +11,8 @@ TEST_F(ProcessorTest, HostFacingAnswers)
     EXPECT_FALSE(processor->isMidiEffect());
     EXPECT_TRUE(processor->hasEditor());
     EXPECT_EQ(processor->getNumPrograms(), 1);
-    EXPECT_EQ(processor->getProgramName(0), "");
+    EXPECT_EQ(processor->getProgramName(0), "Finch");
+    EXPECT_EQ(processor->getProgramName(1), "") << "there is no second program";
     EXPECT_EQ(processor->getTotalNumInputChannels(), 0);
     EXPECT_EQ(processor->getTotalNumOutputChannels(), 2);
     EXPECT_EQ(processor->getBus(false, 0)->getName(), "Output");

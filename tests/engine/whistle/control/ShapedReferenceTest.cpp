@@ -1,6 +1,7 @@
 // The anatomy renderer against a plain transcription of its algorithm:
-// chunk gains from the bird's responses, per-sample partials, second voice,
-// rattle, breath and tremor, all in double precision with library sines.
+// chunk gains from the bird's responses, per-sample partials faded out as
+// they near the cut at 0.45 of the rate, second voice, rattle, breath and
+// tremor, all in double precision with library sines.
 #include "control/SyllablePlayer.h"
 #include "model/anatomy/Bird.h"
 
@@ -27,14 +28,21 @@ struct Contour
     std::vector<float> amp;
 };
 
-// A rising contour, or one that sweeps up and down so that upper partials
-// leave and re-enter the range below 0.45 of the rate.
-Contour makeContour(int points, bool sweep)
+enum class Shape
+{
+    rising,
+    sweep, // up and down: upper partials leave and re-enter the range below 0.45 of the rate
+    high,  // the fundamental and the second voice themselves fade in and out near the cut
+};
+
+Contour makeContour(int points, Shape shape)
 {
     Contour c;
     for (int k = 0; k < points; ++k)
     {
-        const double hz = sweep ? 4200.0 + 3000.0 * std::sin(0.12 * k) : 2500.0 + 60.0 * k + 300.0 * std::sin(0.4 * k);
+        const double hz = shape == Shape::sweep  ? 4200.0 + 3000.0 * std::sin(0.12 * k)
+                          : shape == Shape::high ? 15500.0 + 5500.0 * std::sin(0.1 * k)
+                                                 : 2500.0 + 60.0 * k + 300.0 * std::sin(0.4 * k);
         c.logFreq.push_back(std::log(hz));
         c.amp.push_back(0.3f + 0.5f * static_cast<float>(k % 7) / 6.0f);
     }
@@ -45,6 +53,13 @@ void wrap(double& p)
 {
     while (p >= kTwoPi)
         p -= kTwoPi;
+}
+
+// 1 up to 0.40 of the rate, smoothstep down to 0 at 0.45 of it and beyond.
+double fadeNearCut(double hz, double rate)
+{
+    const double t = std::clamp((0.45 * rate - hz) / (0.05 * rate), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
 }
 
 std::vector<double> reference(const Contour& c, const Bird& b, double rate, double pitchFactor, double cents,
@@ -111,20 +126,20 @@ std::vector<double> reference(const Contour& c, const Bird& b, double rate, doub
             double z = 0.0;
             if (f < limit)
             {
-                z = gains[0] * std::sin(phase);
+                z = fadeNearCut(f, rate) * gains[0] * std::sin(phase);
                 for (int k = 2; k <= 10 && k * f < limit; ++k)
                     if (gains[k - 1] > 1e-5)
-                        z += gains[k - 1] * std::sin(k * phase + offsets[k - 2]);
+                        z += fadeNearCut(k * f, rate) * gains[k - 1] * std::sin(k * phase + offsets[k - 2]);
                 twin += kTwoPi * f * b.twinRatio / rate;
                 wrap(twin);
                 const double ft = f * b.twinRatio;
                 if (ft < limit)
                 {
-                    double v = gains[0] * std::sin(twin);
+                    double v = fadeNearCut(ft, rate) * gains[0] * std::sin(twin);
                     for (int k = 2; k <= 4 && k * ft < limit; ++k)
                         if (gains[k - 1] > 1e-5)
-                            v += gains[k - 1] * std::sin(k * twin + offsets[k - 2]);
-                    z = 0.72 * z + 0.6 * v;
+                            v += fadeNearCut(k * ft, rate) * gains[k - 1] * std::sin(k * twin + offsets[k - 2]);
+                    z = (1.0 - 0.28 * fadeNearCut(ft, rate)) * z + 0.6 * v;
                 }
                 const double u = b.params.buzz;
                 rattle += kTwoPi * b.rattleHz / rate;
@@ -160,7 +175,7 @@ TEST(ShapedPlayer, MatchesAPlainTranscriptionOfItsAlgorithm)
         Params params;
         double rate;
         double pitchFactor;
-        bool sweep;
+        Shape shape;
     };
     Params full;
     full.lips = 1.0;
@@ -177,18 +192,23 @@ TEST(ShapedPlayer, MatchesAPlainTranscriptionOfItsAlgorithm)
     soft.buzz = 0.01;
     soft.tremor = 0.01;
     soft.twin_st = -12.0;
-    const Case cases[] = {{"full anatomy", full, 48000.0, 1.0 / 1.3, false},
-                          {"soft lips, big pouch, 44.1 kHz", soft, 44100.0, 1.0, false},
-                          {"full anatomy, 96 kHz", full, 96000.0, 0.9, false},
-                          {"partials leaving and returning", full, 48000.0, 1.0, true},
-                          {"partials leaving and returning, soft lips", soft, 44100.0, 1.0, true}};
+    Params highTwin = full;
+    highTwin.twin_st = 5.0;
+    highTwin.size = 1.0;
+    const Case cases[] = {{"full anatomy", full, 48000.0, 1.0 / 1.3, Shape::rising},
+                          {"soft lips, big pouch, 44.1 kHz", soft, 44100.0, 1.0, Shape::rising},
+                          {"full anatomy, 96 kHz", full, 96000.0, 0.9, Shape::rising},
+                          {"partials leaving and returning", full, 48000.0, 1.0, Shape::sweep},
+                          {"partials leaving and returning, soft lips", soft, 44100.0, 1.0, Shape::sweep},
+                          {"fundamental and second voice through the fade", highTwin, 48000.0, 1.0, Shape::high},
+                          {"fundamental through the fade, 44.1 kHz", soft, 44100.0, 1.0, Shape::high}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         Bird bird;
         bird.set(c.params);
-        const int points = c.sweep ? 160 : 90;
-        const Contour contour = makeContour(points, c.sweep);
+        const int points = c.shape == Shape::rising ? 90 : 160;
+        const Contour contour = makeContour(points, c.shape);
         SyllablePlayer p;
         p.prepare(c.rate);
         PlayerStart start;

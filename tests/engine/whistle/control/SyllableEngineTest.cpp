@@ -353,30 +353,44 @@ TEST(SyllablePlayer, StartsSilentOnAContourOrPitchThatIsNotFinite)
 }
 
 // The player against a direct evaluation of the contour, phase, envelope and
-// pan at every sample: the per-segment stepping must not drift.
+// pan at every sample: the per-segment stepping must not drift. With the
+// weak harmonics on, a contour high enough to take them (and at last the
+// fundamental) through the fade below half the rate.
 TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
 {
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    struct Case
     {
-        SCOPED_TRACE(rate);
+        double rate;
+        bool harmonics;
+        double baseHz, stepHz; // contour point k: base + step k + 400 sin(0.7 k)
+    };
+    const Case cases[] = {{44100.0, false, 3000.0, 90.0}, {48000.0, false, 3000.0, 90.0},
+                          {96000.0, false, 3000.0, 90.0}, {48000.0, true, 6000.0, 450.0},
+                          {44100.0, true, 6000.0, 450.0}};
+    // 1 up to 0.45 of the rate, smoothstep down to 0 at half the rate and beyond.
+    auto nearHalfRate = [](double hz, double rate) {
+        const double t = std::clamp((0.5 * rate - hz) / (0.05 * rate), 0.0, 1.0);
+        return t * t * (3.0 - 2.0 * t);
+    };
+    for (const auto& c : cases)
+    {
+        const double rate = c.rate;
+        SCOPED_TRACE(std::to_string(rate) + (c.harmonics ? " Hz, harmonics" : " Hz"));
         const int points = 37;
         std::vector<double> logFreq(points);
         std::vector<float> amp(points);
         for (int k = 0; k < points; ++k)
         {
-            logFreq[static_cast<std::size_t>(k)] = std::log(3000.0 + 90.0 * k + 400.0 * std::sin(0.7 * k));
+            logFreq[static_cast<std::size_t>(k)] = std::log(c.baseHz + c.stepHz * k + 400.0 * std::sin(0.7 * k));
             amp[static_cast<std::size_t>(k)] = 0.2f + 0.6f * static_cast<float>(k % 5) / 4.0f;
         }
         SyllablePlayer p;
         p.prepare(rate);
-        PlayerStart start;
-        start.logFreq = logFreq.data();
-        start.amp = amp.data();
-        start.points = points;
+        PlayerStart start = contourStart(logFreq, amp);
         start.pitchCents = 250.0;
         start.level = 0.4;
         start.pan = 0.3f;
-        start.harmonics = false;
+        start.harmonics = c.harmonics;
         p.start(start);
         const auto duration = p.duration;
         std::vector<float> l(static_cast<std::size_t>(duration + 100), 0.0f), r(l.size(), 0.0f);
@@ -406,7 +420,11 @@ TEST(SyllablePlayer, PlainRenderingMatchesADirectEvaluation)
                 w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(q) + 0.5) / fade);
             else if (q >= duration - fade)
                 w = 0.5 - 0.5 * std::cos(3.141592653589793 * (static_cast<double>(duration - q) - 0.5) / fade);
-            const double expected = std::cos(angle) * std::sin(phase) * a * 0.4 * w;
+            double z = nearHalfRate(f, rate) * std::sin(phase);
+            if (c.harmonics)
+                z += nearHalfRate(2.0 * f, rate) * 0.03162277660168379 * std::sin(2.0 * phase + 0.6)
+                     + nearHalfRate(3.0 * f, rate) * 0.0223872113856834 * std::sin(3.0 * phase + 0.9);
+            const double expected = std::cos(angle) * z * a * 0.4 * w;
             worst = std::max(worst, std::fabs(expected - l[static_cast<std::size_t>(q)]));
         }
         EXPECT_LT(worst, 2e-6);
@@ -446,20 +464,30 @@ TEST(SyllableEngine, ShapedRenderingFollowsTheBodySizeAndSilencesAboveTheLimit)
     rig.render({on(0, 64)}, 24000);
     EXPECT_NEAR(zeroCrossingHz(rig.left, 2000, 22000, 48000.0), 2000.0, 2.0);
 
-    // 0.45 of the rate: silent with anatomy, heard without it.
+    // Above 0.45 of the rate: silent with anatomy; without it heard up to
+    // half the rate, silent from there on (where it would fold back).
     fenwip::model::anatomy::Bird lips;
     params = {};
     params.lips = 0.5;
     lips.set(params);
-    EngineRig high(oneLongSyllable(1000, 30000.0));
-    high.settings.followKeyboard = 1;
-    high.settings.bird = &lips;
-    high.render({on(0, 64)}, 4800);
-    for (float v : high.left)
-        ASSERT_EQ(v, 0.0f);
-    high.settings.bird = nullptr;
-    high.render({on(0, 65)}, 4800);
-    EXPECT_NE(firstNonZero(high.left), -1);
+    struct Case
+    {
+        double hz;
+        bool anatomy;
+        bool heard;
+    };
+    const Case cases[] = {{22000.0, true, false}, {22000.0, false, true}, {30000.0, true, false},
+                          {30000.0, false, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.hz) + (c.anatomy ? " Hz with anatomy" : " Hz without"));
+        EngineRig high(oneLongSyllable(1000, c.hz));
+        high.settings.bird = c.anatomy ? &lips : nullptr;
+        high.render({on(0, 64)}, 4800);
+        ASSERT_TRUE(high.engine.player(0).active);
+        EXPECT_NEAR(high.engine.player(0).displayFrequency, c.hz, 1.0) << "the syllable at its own height";
+        EXPECT_EQ(firstNonZero(high.left) != -1, c.heard);
+    }
 }
 
 TEST(SyllableEngine, SameSeedSameEventsGiveBitIdenticalOutput)
