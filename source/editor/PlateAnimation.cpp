@@ -72,8 +72,11 @@ bool PlatePage::Impl::followFeed(double dt)
 {
     if (const auto entry = takeNewFeedEntry())
     {
-        feedHz = entry->hz;
-        feedAmp = entry->amp;
+        // A value that is not a number would stay in every smoothed value for
+        // good: such an entry counts as silence.
+        const bool finite = std::isfinite(entry->hz) && std::isfinite(entry->amp);
+        feedHz = finite ? entry->hz : 0.0f;
+        feedAmp = finite ? entry->amp : 0.0f;
         feedAge = 0.0;
     }
     else

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <set>
 
 using namespace orvane::ui;
@@ -357,4 +358,41 @@ TEST(PlateAnimation, APressGrabsTheRingHoveredInSilence)
             EXPECT_EQ(s.drag->handle, index);
             p.page.mouseUp(orvane::test::pointerAt(p.page, at));
         }
+}
+
+TEST(PlateAnimation, AFeedEntryThatIsNotANumberCountsAsSilence)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float hz, amp;
+    };
+    const Case cases[] = { { "amplitude not a number", 3000.0f, nan },
+                           { "infinite amplitude", 3000.0f, inf },
+                           { "frequency not a number", nan, 0.3f },
+                           { "infinite frequency", inf, 0.3f } };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AnimatedPlate p;
+        p.host.sing(4000.0f, 0.2f, 256, 5);
+        p.run(0.1);
+        p.host.sing(c.hz, c.amp, 256);
+        p.step(0.016);
+        auto& s = p.state();
+        EXPECT_EQ(s.feedAmp, 0.0f);
+        EXPECT_EQ(s.lastVoicedHz, 4000.0);
+        p.run(0.3);
+        for (int i = 0; i < 20; ++i) // the song goes on
+        {
+            p.host.sing(3000.0f, 0.2f, 256);
+            p.step(0.016);
+        }
+        for (const double v : { s.ampSmooth, s.loudness, s.singEnv, s.shownGape, s.pouchLogVolume, s.tension,
+                                s.highSide, s.airFill, s.headTilt, s.ringHz, s.flutterPhase, s.airFlowPhase })
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_GT(s.loudness, 0.3);
+        EXPECT_EQ(s.ringHz, 3000.0);
+    }
 }
