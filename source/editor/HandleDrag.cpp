@@ -12,18 +12,27 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-// Bird units per millimetre of beak, and of windpipe.
-constexpr double kBeakUnitsPerMm = 9.0;
-constexpr double kPipeUnitsPerMm = 7.0;
-
-// Fig. 2's directions along the lips and the right bronchus.
-const double kBronchusNorm = std::hypot(-94.0, 112.0);
-const V kLipsDir { 112.0 / kBronchusNorm, 94.0 / kBronchusNorm };
-const V kTwinDir { 94.0 / kBronchusNorm, 112.0 / kBronchusNorm };
-
 // A second voice closer than this to unison is switched off, so it can be
 // dragged back to silence without hunting for exactly 0.
 constexpr double kTwinSnapSemitones = 0.35;
+
+// Figure units of travel along a handle's direction per unit of its value:
+// 9 bird units to the millimetre of beak, 7 to the millimetre of windpipe.
+double unitsPerStep(int field)
+{
+    switch (field)
+    {
+        case kTracheaField: return 7.0;
+        case kBeakField: return 9.0;
+        case kGapeField: return 45.0;
+        case kLipsField: return 16.0;
+        case kTwinField: return 4.2;
+        case kBuzzField: return 42.0;
+        case kTremorField:
+        case kBreathField: return 70.0;
+        default: return 0.0; // size and pouch scale instead; tuning has no handle
+    }
+}
 
 double length(V v)
 {
@@ -53,27 +62,20 @@ double draggedSize(double start, const DragMotion& m)
 }
 } // namespace
 
-double draggedValue(int field, double start, const DragMotion& m)
+double draggedValue(int field, double start, V dir, const DragMotion& m)
 {
-    const V d = m.point - m.startPoint;
-    const V ds = (1.0 / m.scale) * d;
+    const double along = dot((1.0 / m.scale) * (m.point - m.startPoint), dir);
     switch (field)
     {
         case kSizeField: return draggedSize(start, m);
-        case kTracheaField: return start + dot(ds, U) / kPipeUnitsPerMm;
-        case kPouchField: return draggedPouch(start, dot(ds, D_SP));
-        case kBeakField: return start + dot(ds, AX) / kBeakUnitsPerMm;
-        case kGapeField: return start + dot(ds, AY) / 45.0;
-        case kLipsField: return start + dot(d, kLipsDir) * 0.0625;
+        case kPouchField: return draggedPouch(start, along);
+        case kTuningField: return start;
         case kTwinField:
         {
-            const double t = start + dot(d, kTwinDir) / 4.2;
+            const double t = start + along / unitsPerStep(field);
             return std::abs(t) < kTwinSnapSemitones ? 0.0 : t;
         }
-        case kBuzzField: return start + d.y / 42.0;
-        case kTremorField: return start - dot(ds, UN) / 70.0;
-        case kBreathField: return start + dot(ds, UN) / 70.0;
-        default: return start; // tuning has the slider, not a handle
+        default: return start + along / unitsPerStep(field);
     }
 }
 

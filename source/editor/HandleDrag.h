@@ -32,8 +32,9 @@ struct DragMotion
 };
 
 // The new value of the parameter (a Params field index) a handle drives,
-// from its value at the grab; not yet limited to the parameter's range.
-double draggedValue(int field, double start, const DragMotion& motion);
+// from its value at the grab and the travel projected on the handle's
+// direction; not yet limited to the parameter's range.
+double draggedValue(int field, double start, V dir, const DragMotion& motion);
 
 // anat.tuning for the slider pressed or dragged at page x.
 double tuningAt(double pageX);

@@ -135,7 +135,7 @@ void PlatePage::Impl::pointerDragged(juce::Point<float> p)
         const DragMotion motion { drag->startPoint, drag->point, drag->anchor, drag->scale };
         Params values = drag->start;
         fenwip::model::anatomy::field(values, field) =
-            draggedValue(field, fenwip::model::anatomy::field(drag->start, field), motion);
+            draggedValue(field, fenwip::model::anatomy::field(drag->start, field), h.dir, motion);
         values = fenwip::model::anatomy::sanitised(values);
         writePlain(processor, kIds[static_cast<size_t>(field)], fenwip::model::anatomy::field(values, field));
         // The drawing follows the pointer before the next tick.
