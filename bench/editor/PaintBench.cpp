@@ -210,6 +210,7 @@ int main()
         { "moving frame (Figs. 1-4)", 2.0, [&] { window.paint(moving, Figures::Drawn); }, {} },
         { "page 2160x1440", 4.0, [&] { large.paint(kWholePage, Figures::Drawn); }, {} },
         { "page 1440x960", 0.0, [&] { window.paint(kWholePage, Figures::Drawn); }, {} },
+        { "page 2160x1440, figures blanked", 0.0, [&] { large.paint(kWholePage, Figures::Blanked); }, {} },
         { "Fig. 3 region", 0.0, [&] { window.paint(kFig3, Figures::Drawn); }, {} },
         { "Fig. 4 region", 0.0, [&] { window.paint(kFig4, Figures::Drawn); }, {} },
         { "tick while singing, no paint", 0.0, [&] { window.tick(kFrameSeconds); }, 0.2, [&] {

@@ -211,7 +211,7 @@ void PlatePage::Impl::paintLabels(juce::Graphics& g, const Geom& geom) const
         leaders.addPath(segment({ right ? 730.0 : 202.0, label.y - 4.0 }, label.anchor));
         dots.addPath(circle(label.anchor, 2.0));
     }
-    stroke(g, leaders, 0.7f, ink::ink);
+    strokePieces(g, leaders, 0.7f, ink::ink);
     g.setColour(ink::ink);
     g.fillPath(dots);
 }

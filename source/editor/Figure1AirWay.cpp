@@ -95,7 +95,7 @@ void paintAirStreams(juce::Graphics& g, const Geom& geom, double sideLeft, doubl
     {
         std::vector<V> points { start };
         points.insert(points.end(), std::begin(route), std::end(route));
-        stroke(g, dashed(polyline(points), 1.5f, 9.0f, static_cast<float>(-airFlowPhase)), 1.3f, ink::ink,
+        strokePieces(g, dashed(polyline(points), 1.5f, 9.0f, static_cast<float>(-airFlowPhase)), 1.3f, ink::ink,
                static_cast<float>((0.25 + 0.75 * side) * strength));
     }
 }

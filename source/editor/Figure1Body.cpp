@@ -120,7 +120,7 @@ void paintAirSacs(juce::Graphics& g, V tb, double airFill, double breath, const 
     {
         const juce::Path shape = turnedEllipse(sac.centre, sac.rx, sac.ry, 120.0);
         fillPat(g, shape, patterns.airSac, 0.9f);
-        stroke(g, dashed(shape, 5.0f, 3.0f, 0.0f), 0.9f, ink::sacEdge, 0.9f);
+        strokePieces(g, dashed(shape, 5.0f, 3.0f, 0.0f), 0.9f, ink::sacEdge, 0.9f);
     }
 }
 
@@ -167,7 +167,7 @@ void PlatePage::Impl::paintBody(juce::Graphics& g, const Geom& geom, double body
     const double loudFlutter = loud * flutter;
 
     fillPat(g, poly(geom.outline), patterns.skin, 0.5f);
-    stroke(g, outlineHatching(geom.outline), 0.8f, ink::ink, 0.5f);
+    strokePieces(g, outlineHatching(geom.outline), 0.8f, ink::ink, 0.5f);
 
     const Spine spine = backbone(tb);
     strokeTwice(g, ribs(spine, tb, bodyScale), 3.2f, ink::rib, 0.8f, 0.6f, 0.45f);
@@ -183,8 +183,8 @@ void PlatePage::Impl::paintBody(juce::Graphics& g, const Geom& geom, double body
     paintMuscles(g, tb, tension, wobble, shown.tremor, loudFlutter, patterns);
     paintAirWay(g, *this, geom, loud, flutter);
     fillPat(g, geom.mouth, patterns.air, 1.0f);
-    stroke(g, dashed(circle(geom.pouchMaxCentre, geom.pouchMaxRadius), 4.0f, 3.0f, 0.0f), 0.8f, ink::ink, 0.7f);
-    stroke(g, dashed(circle(geom.pouchMinCentre, geom.pouchMinRadius), 1.0f, 3.0f, 0.0f), 0.6f, ink::ink, 0.6f);
+    strokePieces(g, dashed(circle(geom.pouchMaxCentre, geom.pouchMaxRadius), 4.0f, 3.0f, 0.0f), 0.8f, ink::ink, 0.7f);
+    strokePieces(g, dashed(circle(geom.pouchMinCentre, geom.pouchMinRadius), 1.0f, 3.0f, 0.0f), 0.6f, ink::ink, 0.6f);
 
     juce::Path rings;
     for (double s = 7.0; s < geom.windpipeLength - 12.0; s += 8.0)
@@ -192,7 +192,7 @@ void PlatePage::Impl::paintBody(juce::Graphics& g, const Geom& geom, double body
         const V c = G0 + s * U;
         rings.addPath(segment(c - 6.5 * UN, c + 6.5 * UN));
     }
-    stroke(g, rings, 1.0f, ink::ink, 0.6f);
+    strokePieces(g, rings, 1.0f, ink::ink, 0.6f);
 
     paintSongSigns(g, *this, geom, loud, flutter);
 }

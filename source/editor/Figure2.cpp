@@ -105,7 +105,7 @@ void paintAirStreams(juce::Graphics& g, const SidePaths sides[2], double airFlow
         const juce::Path stream =
             onSide(polyline({ centre + 124.0 * kBronchusDir, centre + 8.0 * kBronchusDir, { 263, 120 }, { 263, 40 } }),
                    k == 0);
-        stroke(g, dashed(stream, 2.0f, 10.0f, static_cast<float>(-1.3 * airFlowPhase)), 1.5f, ink::ink,
+        strokePieces(g, dashed(stream, 2.0f, 10.0f, static_cast<float>(-1.3 * airFlowPhase)), 1.5f, ink::ink,
                opacity(0.15 + 0.85 * sides[k].values.drive));
     }
 }
@@ -187,7 +187,7 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     const SidePaths sides[2] = { sidePaths(true, in), sidePaths(false, in) };
     for (const SidePaths& side : sides)
         fillColour(g, side.glow, ink::ochre, 0.42 * side.values.drive);
-    stroke(g, rings(), 0.8f, ink::ink, 0.35f);
+    strokePieces(g, rings(), 0.8f, ink::ink, 0.35f);
     paintAirStreams(g, sides, airFlowPhase);
     paintWindpipeWaves(g, clock, loudness);
     for (const SidePaths& side : sides)

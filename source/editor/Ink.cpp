@@ -87,6 +87,67 @@ MotifPainter twoDots(juce::Rectangle<float> a, juce::Rectangle<float> b, juce::C
         g.fillEllipse(b);
     };
 }
+struct Piece
+{
+    juce::Point<float> from, to;
+};
+
+// The pieces of a path made only of one-line sub-paths; false for any other path.
+bool straightPieces(const juce::Path& path, std::vector<Piece>& out)
+{
+    juce::Path::Iterator it(path);
+    juce::Point<float> start;
+    bool open = false;
+    while (it.next())
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath && !open)
+        {
+            start = { it.x1, it.y1 };
+            open = true;
+        }
+        else if (it.elementType == juce::Path::Iterator::lineTo && open)
+        {
+            out.push_back({ start, { it.x1, it.y1 } });
+            open = false;
+        }
+        else
+            return false;
+    }
+    return !open;
+}
+
+// A capsule about one piece, its round ends split into as many straight
+// edges as keep them within a tenth of a device pixel of the true arc.
+void addCapsule(juce::Path& out, const Piece& piece, float halfWidth, int edgesPerEnd)
+{
+    const juce::Point<float> along = piece.to - piece.from;
+    const float length = along.getDistanceFromOrigin();
+    const juce::Point<float> d = length > 0.0f ? along / length : juce::Point<float>(1.0f, 0.0f);
+    const juce::Point<float> n(-d.y, d.x);
+    auto arc = [&](juce::Point<float> centre, juce::Point<float> from, juce::Point<float> towards) {
+        for (int k = 1; k < edgesPerEnd; ++k)
+        {
+            const float a = kPi * static_cast<float>(k) / static_cast<float>(edgesPerEnd);
+            out.lineTo(centre + (from * std::cos(a) + towards * std::sin(a)) * halfWidth);
+        }
+    };
+    out.startNewSubPath(piece.from + n * halfWidth);
+    out.lineTo(piece.to + n * halfWidth);
+    arc(piece.to, n, d);
+    out.lineTo(piece.to - n * halfWidth);
+    out.lineTo(piece.from - n * halfWidth);
+    arc(piece.from, -n, -d);
+    out.closeSubPath();
+}
+
+int capEdges(float halfWidthPixels)
+{
+    constexpr float kError = 0.1f;
+    if (halfWidthPixels <= kError)
+        return 2;
+    const float step = 2.0f * std::acos(1.0f - kError / halfWidthPixels);
+    return juce::jlimit(2, 32, static_cast<int>(std::ceil(kPi / step)));
+}
 } // namespace
 
 juce::Colour withAlphaTimes(juce::Colour colour, float alpha)
@@ -273,6 +334,34 @@ juce::Path turnedEllipse(V centre, double rx, double ry, double degrees)
     path.addEllipse(cx - a, cy - b, 2.0f * a, 2.0f * b);
     path.applyTransform(juce::AffineTransform::rotation(static_cast<float>(degrees) * kPi / 180.0f, cx, cy));
     return path;
+}
+
+juce::Path pieceOutline(const juce::Path& pieces, float width, float pixelsPerUnit)
+{
+    std::vector<Piece> list;
+    juce::Path outline;
+    if (!straightPieces(pieces, list))
+        return outline;
+    const float halfWidth = 0.5f * width;
+    const int edgesPerEnd = capEdges(halfWidth * pixelsPerUnit);
+    outline.preallocateSpace(static_cast<int>(list.size()) * (3 * (2 * edgesPerEnd + 3) + 1));
+    for (const Piece& piece : list)
+        addCapsule(outline, piece, halfWidth, edgesPerEnd);
+    return outline;
+}
+
+void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce::Colour colour, float alpha)
+{
+    if (nothingToDraw(g, pieces))
+        return;
+    const juce::Path outline = pieceOutline(pieces, width, drawingScale(g));
+    if (outline.isEmpty())
+    {
+        stroke(g, pieces, width, colour, alpha);
+        return;
+    }
+    g.setColour(withAlphaTimes(colour, alpha));
+    g.fillPath(outline);
 }
 
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase)

@@ -109,4 +109,13 @@ juce::Path turnedEllipse(V centre, double rx, double ry, double degrees);
 // The dash pieces of a path; the pattern runs on across corners and sub-paths.
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase);
 
+// Strokes a path of separate straight pieces (the output of dashed, a set of
+// hatch strokes) like stroke with round ends, building each piece's outline
+// directly: round caps on many short pieces otherwise cost more than the
+// rest of the stroke. Any other path is handed to stroke.
+void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce::Colour colour, float alpha = 1.0f);
+// The outline strokePieces fills, for a drawing at pixelsPerUnit; a path that
+// is not made of straight pieces gives an empty outline.
+juce::Path pieceOutline(const juce::Path& pieces, float width, float pixelsPerUnit);
+
 } // namespace orvane::ui

@@ -111,7 +111,7 @@ void PlatePage::Impl::paintHandles(juce::Graphics& g, int figure) const
             .createStrokedPath(outline, path);
         return flattened(outline, tolerance);
     };
-    const juce::Path ring = outlined(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f);
+    const juce::Path ring = pieceOutline(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f, drawingScale(g));
     const juce::Path disc = flattened(circle({ 0.0, 0.0 }, 8.5), tolerance);
     const juce::Path rim = outlined(disc, 1.5f);
     const juce::Path arrow = outlined(handleArrow(), 1.3f);

@@ -321,3 +321,32 @@ TEST(Fig1Snapshots, SpecimensWrittenToTheBuildTree)
         EXPECT_EQ(back.getHeight(), 1067);
     }
 }
+
+TEST(Fig1Scale, BarLengthForTheFittedFinchAtThreeSizes)
+{
+    // A larger bird is drawn smaller per millimetre, so its bar stands for more.
+    const struct
+    {
+        double size;
+        int millimetres;
+    } rows[] = { { 0.5, 10 }, { 1.0, 20 }, { 2.0, 20 } };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.size);
+        Shown shown(with({ { 0, row.size } }), false);
+        auto& s = shown.state();
+        const double unitsPerMm = s.fitScale * 7.0 / row.size;
+        EXPECT_EQ(scaleMillimetres(unitsPerMm), row.millimetres);
+        // The bar's right-hand tick, drawn on the page at scale 2.
+        const juce::Image image = renderPagePart(*shown.page, 2.0f, kFig1Repaint);
+        const int y = juce::roundToInt(2.0 * (134.0 + 686.0));
+        int right = -1;
+        for (int x = juce::roundToInt(2.0 * 844.0); x < juce::roundToInt(2.0 * 1006.0); ++x) // short of the frame
+        {
+            const auto c = image.getPixelAt(x, y);
+            if (c.getRed() + c.getGreen() + c.getBlue() < 300)
+                right = x;
+        }
+        EXPECT_NEAR(right / 2.0, 844.0 + row.millimetres * unitsPerMm, 1.0);
+    }
+}

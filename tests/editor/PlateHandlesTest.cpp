@@ -40,7 +40,7 @@ TEST(PlateHandles, TenRecordsEachDrivingOneParameter)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(h.name, row.name);
         ASSERT_EQ(h.params.size(), 1u);
-        EXPECT_STREQ(kIds[h.params[0]], row.id);
+        EXPECT_STREQ(kIds[static_cast<size_t>(h.params[0])], row.id);
         EXPECT_EQ(h.figure, row.figure);
         EXPECT_DOUBLE_EQ(h.dir.x, row.dir.x);
         EXPECT_DOUBLE_EQ(h.dir.y, row.dir.y);

@@ -71,6 +71,15 @@ public:
 
     std::int32_t length() const noexcept { return tracheaLength; }
 
+    // For code that steps several windpipes side by side with the same
+    // arithmetic as step(): the mirrored line (2 x length() slots), the slot
+    // the next sample goes to, and the two readers derive() set.
+    double* lineData() noexcept { return line.data(); }
+    std::int32_t writeIndex() const noexcept { return tracheaWrite; }
+    void setWriteIndex(std::int32_t index) noexcept { tracheaWrite = index; }
+    const Lagrange3Weights& roundTripReader() const noexcept { return roundTrip; }
+    const Lagrange3Weights& oneWayReader() const noexcept { return oneWay; }
+
     double tracheaRate = 192000.0;
     double tracheaMaxMm = kDefaultMaxMm;
     double tracheaMm = 33.0;

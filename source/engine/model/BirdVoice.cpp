@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace fenwip
 {
@@ -104,9 +105,32 @@ double BirdVoice::blockValue(int which) const noexcept
     }
 }
 
+namespace
+{
+// Bit for bit: a zero of the other sign is a change (a smoother keeps it).
+bool sameBits(double a, double b) noexcept
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameSettings(const VoiceSettings& a, const VoiceSettings& b) noexcept
+{
+    for (auto field : kVoiceSettingsValues)
+        if (!sameBits(a.*field, b.*field))
+            return false;
+    return a.oversampling == b.oversampling && a.seed == b.seed;
+}
+} // namespace
+
 void BirdVoice::applySettings(const VoiceSettings& newSettings) noexcept
 {
-    settings = finiteSettings(newSettings, settings);
+    const VoiceSettings next = finiteSettings(newSettings, settings);
+    // Perform mode applies every slot's settings every sub-block; unchanged
+    // ones would only unsettle the smoothers and send the periodic terms
+    // round again to the values they already hold.
+    if (sameSettings(next, settings))
+        return;
+    settings = next;
     outputGain.setTarget(settings.outputGainDb);
     for (int i = 0; i < kNumSmoothed; ++i)
         smoothers[(size_t) i].setTarget(blockValue(i));
@@ -160,6 +184,7 @@ void BirdVoice::reset(std::uint64_t seed) noexcept
     internalCount = 0;
     primeFilters();
     oversampling.reset();
+    ++decimatorResets;
     // Ready means prepared: rendering an unprepared voice would divide by a
     // zero rate and write past empty buffers.
     ready = prepared;
@@ -200,6 +225,7 @@ void BirdVoice::restart(const ControlFrame& frame) noexcept
     source.noiseLeft.state = source.noiseRight.state = 0.0;
     primeLabial(frame);
     oversampling.reset();
+    ++decimatorResets;
 }
 
 void BirdVoice::recoverFromFault() noexcept

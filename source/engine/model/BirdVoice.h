@@ -17,6 +17,8 @@
 
 namespace fenwip
 {
+class VoiceQuad;
+
 // One physical-model voice: the two-sided labial source driven by a breath
 // envelope, tension noise and aspiration, then the windpipe, the throat
 // cavity and beak, the radiation and a DC blocker, all at an oversampled
@@ -28,7 +30,9 @@ namespace fenwip
 //   for the host rate and oversampling and ends with reset(settings seed).
 //   Until prepared the voice is not ready; reset() never makes an
 //   unprepared voice ready.
-// - applySettings() sets the smoothers' targets; nothing jumps. reset(seed)
+// - applySettings() sets the smoothers' targets; nothing jumps. Applying
+//   the settings already held does nothing (a caller may apply them every
+//   sub-block at no cost). reset(seed)
 //   jumps every smoother, reseeds the noises (the voice's noise is a pure
 //   function of its seed; 0 counts as 1) and primes every filter.
 //   primeLabial(frame) rests both lips at the frame's activation at zero
@@ -47,8 +51,12 @@ namespace fenwip
 //   it starts from the rest point of its controls of that moment.
 // Audio thread for render and per-block settings; never allocates there.
 // Copying is deleted: the voice owns audio buffers.
+// A VoiceQuad renders four voices side by side with the same per-sample
+// code in vector lanes; it works on their state directly.
 class BirdVoice
 {
+    friend class VoiceQuad;
+
 public:
     BirdVoice() = default;
     BirdVoice(const BirdVoice&) = delete;
@@ -194,6 +202,9 @@ private:
     float coupling = 0.0f;
 
     std::uint32_t internalCount = 0;
+    // Counts the resets of the decimators, so a VoiceQuad holding this
+    // voice's decimator state knows when to clear it.
+    std::uint32_t decimatorResets = 0;
     bool prepared = false;
     bool ready = false;
     int recoveries = 0;

@@ -107,7 +107,41 @@ public:
     // Acceleration of the lips at (px, pv): the right-hand side for v.
     static double acceleration(double px, double pv, double alpha, double beta, double gamma) noexcept
     {
+        return accelerationOf(px, pv, alpha, beta, gamma);
+    }
+
+    // The same for T a double or a vector of lanes (a VoiceQuad's): each
+    // lane does exactly the double's operations, in the same order. Always
+    // inlined (a vector must not be passed by value between calls).
+    template <typename T>
+    [[gnu::always_inline]] static T accelerationOf(const T& px, const T& pv, const T& alpha, const T& beta,
+                                                   const T& gamma) noexcept
+    {
         return gamma * gamma * (-alpha - beta * px + px * px - px * px * px) - gamma * px * (1.0 + px) * pv;
+    }
+
+    // One classic Runge-Kutta step of length h of (x, v), given halfH =
+    // 0.5 h and sixthH = h / 6; T as for accelerationOf.
+    template <typename T>
+    [[gnu::always_inline]] static void rungeKutta(T& x, T& v, const T& alpha, const T& beta, const T& gamma,
+                                                  const T& h, const T& halfH, const T& sixthH) noexcept
+    {
+        const T k1x = v;
+        const T k1v = accelerationOf(x, v, alpha, beta, gamma);
+        const T x2 = x + halfH * k1x;
+        const T v2 = v + halfH * k1v;
+        const T k2x = v2;
+        const T k2v = accelerationOf(x2, v2, alpha, beta, gamma);
+        const T x3 = x + halfH * k2x;
+        const T v3 = v + halfH * k2v;
+        const T k3x = v3;
+        const T k3v = accelerationOf(x3, v3, alpha, beta, gamma);
+        const T x4 = x + h * k3x;
+        const T v4 = v + h * k3v;
+        const T k4x = v4;
+        const T k4v = accelerationOf(x4, v4, alpha, beta, gamma);
+        x += sixthH * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
+        v += sixthH * (k1v + 2.0 * k2v + 2.0 * k3v + k4v);
     }
 
     // Restarts at rest when the state ran away; true when it did.
@@ -154,24 +188,7 @@ private:
 
     void integrate(double alpha, double beta, double gamma, double h) noexcept
     {
-        const double halfH = 0.5 * h;
-        const double k1x = v;
-        const double k1v = acceleration(x, v, alpha, beta, gamma);
-        const double x2 = x + halfH * k1x;
-        const double v2 = v + halfH * k1v;
-        const double k2x = v2;
-        const double k2v = acceleration(x2, v2, alpha, beta, gamma);
-        const double x3 = x + halfH * k2x;
-        const double v3 = v + halfH * k2v;
-        const double k3x = v3;
-        const double k3v = acceleration(x3, v3, alpha, beta, gamma);
-        const double x4 = x + h * k3x;
-        const double v4 = v + h * k3v;
-        const double k4x = v4;
-        const double k4v = acceleration(x4, v4, alpha, beta, gamma);
-        const double sixthH = h / 6.0;
-        x += sixthH * (k1x + 2.0 * k2x + 2.0 * k3x + k4x);
-        v += sixthH * (k1v + 2.0 * k2v + 2.0 * k3v + k4v);
+        rungeKutta(x, v, alpha, beta, gamma, h, 0.5 * h, h / 6.0);
     }
 };
 } // namespace fenwip::model

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace fenwip::model
 {
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kAirDensity = 1.15;
-
 bool changed(double a, double b) noexcept
 {
     return std::fabs(a - b) > 1.0e-12;
@@ -65,14 +63,13 @@ void UpperVocalTract::rebuild() noexcept
     // frequency (the usual case) reuses them and their reciprocals.
     if (!inertancesValid || s != inertanceScale || g != inertanceGape)
     {
-        const double neckRadius = 0.0004 * s;
-        M1 = kAirDensity * 0.002 * s / (kPi * (neckRadius * neckRadius));
-        // The beak never closes completely: 1e-6 s^2 m^2 at gape 0.
-        M2 = kAirDensity * 0.008 * s / ((1e-6 + 1.9e-5 * g) * (s * s));
-        Mp = M1 * M2 / (M1 + M2);
-        invM1 = 1.0 / M1;
-        minusInvM1 = -1.0 / M1;
-        invM2 = 1.0 / M2;
+        const Inertances<double> i = inertancesFor(s, g);
+        M1 = i.m1;
+        M2 = i.m2;
+        Mp = i.mp;
+        invM1 = i.invM1;
+        minusInvM1 = i.minusInvM1;
+        invM2 = i.invM2;
         inertanceScale = s;
         inertanceGape = g;
         inertancesValid = true;
@@ -83,37 +80,14 @@ void UpperVocalTract::rebuild() noexcept
     R1 = z * std::clamp(oecDamping, 0.01, 1.0);
     R2 = z * std::clamp(beakDamping, 0.01, 1.0);
 
-    const double A[9] = {-R1 / M1, minusInvM1, R1 / M1, 1.0 / C, 0.0, -1.0 / C, R1 / M2, invM2, -(R1 + R2) / M2};
-    const double d = T / 2.0;
-    double B[9];  // I - d A, inverted below
-    for (int i = 0; i < 9; ++i)
-    {
-        const double identity = (i % 4 == 0) ? 1.0 : 0.0;
-        F[i] = identity + d * A[i];
-        B[i] = identity - d * A[i];
-    }
-    const double c00 = B[4] * B[8] - B[5] * B[7];
-    const double c01 = B[5] * B[6] - B[3] * B[8];
-    const double c02 = B[3] * B[7] - B[4] * B[6];
-    const double det = B[0] * c00 + B[1] * c01 + B[2] * c02;
-    if (!std::isfinite(det) || !(std::fabs(det) > 1e-30))
+    StepMatrices<double> step;
+    stepMatrices(R1, R2, M1, M2, minusInvM1, invM2, C, T * 0.5, halfT * invM1, step);
+    std::copy(std::begin(step.F), std::end(step.F), F);
+    // A singular matrix keeps the previous inverse and folded step.
+    if (!std::isfinite(step.det) || !(std::fabs(step.det) > 1e-30))
         return;
-    const double inv = 1.0 / det;
-    G[0] = c00 * inv;
-    G[1] = (B[2] * B[7] - B[1] * B[8]) * inv;
-    G[2] = (B[1] * B[5] - B[2] * B[4]) * inv;
-    G[3] = c01 * inv;
-    G[4] = (B[0] * B[8] - B[2] * B[6]) * inv;
-    G[5] = (B[2] * B[3] - B[0] * B[5]) * inv;
-    G[6] = c02 * inv;
-    G[7] = (B[1] * B[6] - B[0] * B[7]) * inv;
-    G[8] = (B[0] * B[4] - B[1] * B[3]) * inv;
-    for (int row = 0; row < 3; ++row)
-    {
-        for (int col = 0; col < 3; ++col)
-            H[3 * row + col] =
-                G[3 * row] * F[col] + G[3 * row + 1] * F[3 + col] + G[3 * row + 2] * F[6 + col];
-        driveGain[row] = G[3 * row] * (halfT * invM1);
-    }
+    std::copy(std::begin(step.G), std::end(step.G), G);
+    std::copy(std::begin(step.H), std::end(step.H), H);
+    std::copy(std::begin(step.driveGain), std::end(step.driveGain), driveGain);
 }
 } // namespace fenwip::model

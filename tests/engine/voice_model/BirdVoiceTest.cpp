@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -345,3 +346,76 @@ TEST(BirdVoice, HeldOutputGainScalesExactlyAndFollowsAChange)
     EXPECT_GT(rms(a, 0, a.size()), 0.001) << "the voice sings";
 }
 } // namespace
+
+// Perform mode applies every voice's settings every sub-block. Applying the
+// settings a voice already holds changes nothing: the samples are those of
+// a voice given them once, whatever the body size and however MIDI events
+// cut the sub-blocks. (Re-applying used to put the breath envelope back to
+// its unscaled times until the next periodic update, so a larger or smaller
+// bird breathed at a speed that depended on how often it was told.)
+TEST(BirdVoice, ReapplyingTheHeldSettingsChangesNothing)
+{
+    struct Case
+    {
+        double body;
+        bool cutSubBlocks;
+    };
+    for (const Case c : {Case {1.0, false}, Case {1.4, false}, Case {1.4, true}, Case {0.6, true}})
+    {
+        SCOPED_TRACE(testing::Message() << "body " << c.body << (c.cutSubBlocks ? ", cut sub-blocks" : ""));
+        VoiceSettings settings;
+        settings.bodyScale = c.body;
+        settings.attackMs = 30.0;
+        settings.releaseMs = 40.0;
+        BirdVoice once, every;
+        prepareVoice(once, 48000.0, 0, settings, 5);
+        prepareVoice(every, 48000.0, 0, settings, 5);
+        std::vector<float> a(32), b(32);
+        for (int block = 0; block < 1500; ++block)
+        {
+            ControlFrame f = sung(0.4f);
+            f.pressure = (block / 100) % 2 == 0 ? 0.8f : 0.0f; // notes on and off: the envelope moves
+            once.frameFrom = once.frameTo = every.frameFrom = every.frameTo = f;
+            every.applySettings(settings);
+            const int n = c.cutSubBlocks && block % 3 == 0 ? 5 : 32;
+            once.render(n, a.data());
+            every.render(n, b.data());
+            ASSERT_EQ(std::memcmp(a.data(), b.data(), sizeof(float) * (size_t) n), 0) << "block " << block;
+        }
+    }
+}
+
+// Any value that does change still arrives, down to the seed kept for the
+// next prepare.
+TEST(BirdVoice, AChangedSettingStillTakesEffect)
+{
+    BirdVoice held, changed;
+    prepareVoice(held, 48000.0, 0);
+    prepareVoice(changed, 48000.0, 0);
+    VoiceSettings louder;
+    louder.outputGainDb = 6.0;
+    std::vector<float> a(32), b(32);
+    double heldEnergy = 0.0, changedEnergy = 0.0;
+    for (int block = 0; block < 600; ++block)
+    {
+        held.applySettings({});
+        changed.applySettings(block < 100 ? VoiceSettings {} : louder);
+        held.frameFrom = held.frameTo = changed.frameFrom = changed.frameTo = sung(0.4f);
+        held.outGainDbFrom = held.outGainDbTo = 0.0f;
+        changed.outGainDbFrom = changed.outGainDbTo = block < 100 ? 0.0f : 6.0f;
+        held.render(32, a.data());
+        changed.render(32, b.data());
+        if (block >= 300)
+            for (int i = 0; i < 32; ++i)
+            {
+                heldEnergy += (double) a[(size_t) i] * a[(size_t) i];
+                changedEnergy += (double) b[(size_t) i] * b[(size_t) i];
+            }
+    }
+    EXPECT_NEAR(10.0 * std::log10(changedEnergy / heldEnergy), 6.0, 0.01);
+    VoiceSettings reseeded = louder;
+    reseeded.seed = 99;
+    changed.applySettings(reseeded);
+    EXPECT_EQ(changed.currentSettings().seed, 99u);
+    EXPECT_EQ(changed.currentSettings().outputGainDb, 6.0);
+}
