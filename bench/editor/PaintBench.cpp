@@ -1,5 +1,7 @@
-// editor_bench: what the plate's paints cost, measured side by side in one
-// run after 10 s of simulated song (the text caches warm, the figures moving).
+// editor_bench: what the plate's paints and ticks cost, measured side by
+// side in one run after 10 s of simulated song (the text caches warm, the
+// figures moving). The pages animate with their own tick on a clock the
+// benchmark moves, one frame of song at a time.
 //
 // The reference B is the whole page at the default 1440 x 960 window with the
 // two figures left out. Each round paints B and then each case, on the frames
@@ -7,12 +9,16 @@
 // rounds:
 //   Fig. 1's region <= 1.5 B, Fig. 2's region <= 0.5 B, one moving frame (the
 //   four regions the animation repaints, in one paint) <= 2 B, the whole page
-//   at 2160 x 1440 <= 4 B.
+//   at 2160 x 1440 <= 4 B;
+//   one tick while singing, without paint, <= 0.2 ms; one moving frame as the
+//   tick makes it (the tick, then the regions it repainted, in one paint)
+//   <= 2 B; at rest, one second of ticks (ten) with their repaints <= 1.5 B.
 // Exit status 0 when every target is met, 1 otherwise.
 #include "PlateState.h"
 #include "PluginProcessor.h"
 #include "ProcessorPlateHost.h"
 #include "Snapshot.h"
+#include "Specimens.h"
 
 #include <algorithm>
 #include <chrono>
@@ -75,33 +81,22 @@ private:
     double since = 0.0, nextChange = 0.0, startHz = 3000.0, sweepHz = 0.0;
 };
 
-// The animated values a tick would move, in a simple form: posed on the
-// note while it sounds, relaxing in the gaps, the phases running on.
-void animate(PlatePage::Impl& s, const Song& song)
-{
-    s.clock = song.clock;
-    s.flutterPhase += 2.0 * juce::MathConstants<double>::pi * kFrameSeconds * (7.0 + 5.0 * s.tension);
-    s.airFlowPhase += kFrameSeconds * (30.0 + 160.0 * s.loudness);
-    s.lastVoicedAt = song.clock;
-    if (song.voiced && song.hz > 900.0)
-    {
-        orvane::ui::poseSinging(s.page, song.hz, song.amp);
-        s.airFill = 0.6 + 0.3 * std::sin(song.clock);
-    }
-    else
-    {
-        s.loudness = 0.0;
-        s.singEnv *= 0.6;
-        s.gasp = 0.8;
-    }
-}
-
+// A page at a display scale, ticking on a clock of its own: the regions
+// each tick repaints are collected, to be painted as the window would.
 struct Page
 {
     Page(orvane::ui::PlateHost& host, float pageScale, int width, int height)
         : page(host), scale(pageScale), target(juce::Image::ARGB, width, height, true)
     {
+        page.state().useClock([this] { return milliseconds; });
+        page.state().onRepaint = [this](juce::Rectangle<int> r) { invalid.add(r); };
         page.state().settleFit();
+    }
+
+    void tick(double seconds)
+    {
+        milliseconds += seconds * 1000.0;
+        page.state().tick();
     }
 
     void paint(const juce::RectangleList<int>& clip, PlatePage::Impl::Figures figures)
@@ -113,9 +108,19 @@ struct Page
         page.state().paintPage(g, figures);
     }
 
+    // Paints what the ticks since the last call repainted, in one paint.
+    void paintInvalid()
+    {
+        if (!invalid.isEmpty())
+            paint(invalid, PlatePage::Impl::Figures::Drawn);
+        invalid.clear();
+    }
+
     PlatePage page;
     float scale;
     juce::Image target;
+    double milliseconds = 1000.0;
+    juce::RectangleList<int> invalid;
 };
 
 struct Case
@@ -123,6 +128,8 @@ struct Case
     const char* name;
     double target; // largest allowed multiple of B; 0: reported only
     std::function<void()> paint;
+    double targetMs = 0.0;          // largest allowed time instead, when not 0
+    std::function<void()> prepare;  // untimed, before the case; the next frame when empty
     std::vector<double> ms;
     std::vector<double> ratios; // to the B painted just before, round by round
 };
@@ -150,27 +157,51 @@ int main()
     Page window(host, 0.9f, 1440, 960);
     Page large(host, 1.35f, 2160, 1440);
     Song song;
+    // A second plug-in that never sings, its page at rest.
+    auto quietProcessor = std::make_unique<OrvaneAudioProcessor>();
+    orvane::ui::ProcessorPlateHost quietHost(*quietProcessor);
+    Page resting(quietHost, 0.9f, 1440, 960);
+    // And one gliding from specimen to specimen: each tick writes the eleven
+    // parameters and fits the bird anew.
+    auto morphingProcessor = std::make_unique<OrvaneAudioProcessor>();
+    orvane::ui::ProcessorPlateHost morphingHost(*morphingProcessor);
+    Page morphing(morphingHost, 0.9f, 1440, 960);
+    int specimen = 0;
+    auto keepMorphing = [&] {
+        if (!morphing.page.state().morph.has_value())
+            morphing.page.state().morphTo(orvane::ui::specimens()[static_cast<size_t>(++specimen % 8)].params);
+    };
 
     using Figures = PlatePage::Impl::Figures;
     juce::RectangleList<int> moving;
     for (const auto& r : { kFig1, kFig2, kFig3, kFig4 })
         moving.add(r);
 
+    auto nextSong = [&] { song.frame(processor->getPlateFeed()); };
     auto nextFrame = [&] {
-        song.frame(processor->getPlateFeed());
-        animate(window.page.state(), song);
-        animate(large.page.state(), song);
+        nextSong();
+        window.tick(kFrameSeconds);
+        large.tick(kFrameSeconds);
     };
     auto everything = [&] {
         window.paint(moving, Figures::Drawn);
         window.paint(kWholePage, Figures::Drawn);
         large.paint(kWholePage, Figures::Drawn);
     };
+    auto restingSecond = [&] {
+        for (int t = 0; t < 10; ++t)
+        {
+            resting.tick(0.1);
+            resting.paintInvalid();
+        }
+    };
     for (int f = 0; f < static_cast<int>(10.0 / kFrameSeconds); ++f)
     {
         nextFrame();
         everything();
     }
+    for (int second = 0; second < 10; ++second)
+        restingSecond();
 
     std::vector<Case> cases = {
         { "page 1440x960, figures blanked (B)", 0.0, [&] { window.paint(kWholePage, Figures::Blanked); }, {} },
@@ -182,6 +213,23 @@ int main()
         { "page 2160x1440, figures blanked", 0.0, [&] { large.paint(kWholePage, Figures::Blanked); }, {} },
         { "Fig. 3 region", 0.0, [&] { window.paint(kFig3, Figures::Drawn); }, {} },
         { "Fig. 4 region", 0.0, [&] { window.paint(kFig4, Figures::Drawn); }, {} },
+        { "tick while singing, no paint", 0.0, [&] { window.tick(kFrameSeconds); }, 0.2, [&] {
+             nextSong();
+             large.tick(kFrameSeconds);
+         } },
+        { "moving frame: tick, then its repaints", 2.0,
+          [&] {
+              window.tick(kFrameSeconds);
+              window.paintInvalid();
+          },
+          0.0,
+          [&] {
+              nextSong();
+              large.tick(kFrameSeconds);
+              window.invalid.clear();
+          } },
+        { "tick during a morph, no paint", 0.0, [&] { morphing.tick(kFrameSeconds); }, 0.2, keepMorphing },
+        { "at rest: 10 ticks (1 s) and their repaints", 1.5, restingSecond, 0.0, [] {} },
     };
     // Each round paints B and then every case once, on the next frames; the
     // ratio is taken within the round, so a change in the machine's load
@@ -194,7 +242,10 @@ int main()
         reference.ms.push_back(b);
         for (size_t i = 1; i < cases.size(); ++i)
         {
-            nextFrame();
+            if (cases[i].prepare)
+                cases[i].prepare();
+            else
+                nextFrame();
             const double ms = timed(cases[i].paint);
             cases[i].ms.push_back(ms);
             cases[i].ratios.push_back(ms / b);
@@ -202,18 +253,20 @@ int main()
     }
 
     bool allMet = true;
-    std::printf("%-38s %9s %8s %8s\n", "medians of 150 rounds", "ms", "x B", "target");
-    std::printf("%-38s %9.3f\n", reference.name, median(reference.ms));
+    std::printf("%-44s %9s %8s %8s\n", "medians of 150 rounds", "ms", "x B", "target");
+    std::printf("%-44s %9.3f\n", reference.name, median(reference.ms));
     for (size_t i = 1; i < cases.size(); ++i)
     {
         const Case& c = cases[i];
-        const double ratio = median(c.ratios);
-        const bool met = c.target <= 0.0 || ratio <= c.target;
+        const double ratio = median(c.ratios), ms = median(c.ms);
+        const bool met = (c.target <= 0.0 || ratio <= c.target) && (c.targetMs <= 0.0 || ms <= c.targetMs);
         allMet = allMet && met;
         if (c.target > 0.0)
-            std::printf("%-38s %9.3f %8.2f %6.1f B %s\n", c.name, median(c.ms), ratio, c.target, met ? "met" : "MISSED");
+            std::printf("%-44s %9.3f %8.2f %6.1f B %s\n", c.name, ms, ratio, c.target, met ? "met" : "MISSED");
+        else if (c.targetMs > 0.0)
+            std::printf("%-44s %9.3f %8.2f %5.2f ms %s\n", c.name, ms, ratio, c.targetMs, met ? "met" : "MISSED");
         else
-            std::printf("%-38s %9.3f %8.2f\n", c.name, median(c.ms), ratio);
+            std::printf("%-44s %9.3f %8.2f\n", c.name, ms, ratio);
     }
     return allMet ? 0 : 1;
 }

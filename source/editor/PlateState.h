@@ -14,6 +14,7 @@
 #include "PlatePage.h"
 #include "Typography.h"
 
+#include "model/anatomy/Bird.h"
 #include "model/anatomy/Params.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -143,6 +144,24 @@ struct PlatePage::Impl
 
     // One animation step (PlateTick.cpp); the clock decides its length.
     void tick();
+    // Whether anything on the plate moves: the tick then runs at 60 Hz, else at 10 Hz.
+    bool moving() const;
+    void setRate(int hz);
+    // Repaints a region of the page (page units); onRepaint hears of it too.
+    void invalidate(juce::Rectangle<int> area);
+    void repaintChanged(bool moving);
+
+    // The animated values (PlateAnimation.cpp), moved on by dt seconds.
+    void animate(double dt);
+    // A handle held or hovered while nothing sings: the bird holds a note
+    // so the parts being altered show.
+    bool posing() const;
+    bool followFeed(double dt); // true when the newest entry is voiced
+    void followPose(double dt, bool posed);
+    bool breathe(double dt, bool voiced); // true while gasping
+    void blink(double dt);
+    // The throat of the bird on show, tuned to a note.
+    fenwip::model::anatomy::State throatAt(double hz);
     // Replaces the millisecond counter the tick measures its steps with, and
     // starts measuring from now.
     void useClock(std::function<double()> counter);
@@ -164,10 +183,23 @@ struct PlatePage::Impl
     void finishMorph(); // writes the target at once and closes the gestures
     void dropMorph();   // leaves the values where they are and closes the gestures
 
-    // Pointer handling of the page (PlatePointer.cpp).
+    // Pointer handling of the page (PlatePointer.cpp), in page units.
     void pointerMoved(juce::Point<float> p);
     void pointerExited();
     void pointerPressed(juce::Point<float> p);
+    void pointerDragged(juce::Point<float> p);
+    void pointerDoubleClicked(juce::Point<float> p);
+    // Ends the held handle's or the slider's gesture (a release, or one that never came).
+    void releasePointer();
+    static V figureOrigin(int figure);
+    V handleOnPage(int index) const;
+    // The last handle in build order whose ring is within reach of p, or -1.
+    int handleAt(juce::Point<float> p) const;
+    // handleAt, else the hovered handle while p is where its ring was when
+    // the hover began, else -1.
+    int handleUnder(juce::Point<float> p) const;
+    void hoverAt(juce::Point<float> p);
+    void grabHandle(int index, juce::Point<float> p);
 
     // Closing or hiding the editor: nothing the plate started may go on
     // touching parameters or sounding notes.
@@ -205,6 +237,9 @@ struct PlatePage::Impl
     double blinkLeft = 0.0;
     double nextBlink = 2.5;
     double wobble = 0.0;
+    bool poseGliding = false; // beak, pouch or envelopes still on their way
+    fenwip::model::anatomy::Bird throat;
+    juce::Random blinkRandom; // seeded randomly; tests seed it
     std::uint32_t feedSeen = 0;
     double feedAge = 0.0;
     float feedHz = 0.0f, feedAmp = 0.0f;
@@ -216,6 +251,7 @@ struct PlatePage::Impl
     V drawPivot;
     std::vector<Handle> handles;
     int hoverHandle = -1;
+    V hoverSpot; // page point of the hovered ring when the hover began
     std::optional<Drag> drag;
     bool sliderDrag = false;
     juce::String status;
@@ -226,6 +262,7 @@ struct PlatePage::Impl
     int hoverButton = -1;
     std::function<double()> millisecondCounter;
     double lastTick = 0.0;
+    std::function<void(juce::Rectangle<int>)> onRepaint;
     TextCache textCache;
     double lastVoicedAt = -10.0;
     juce::String stateKey;

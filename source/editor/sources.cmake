@@ -11,9 +11,11 @@ set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Figure1Text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Figure2Geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandleDrag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PagePaint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateAnimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Paper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateBackground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateButtons.cpp
