@@ -1,94 +1,272 @@
-// Time of one paint of the plate page at the default window size (page scale
-// 0.9 on a 1440 x 960 image): steady state with the cached background, and a
-// cold paint that builds the background first. Target: steady <= 8 ms.
-#include "PlatePage.h"
+// editor_bench: what the plate's paints and ticks cost, measured side by
+// side in one run after 10 s of simulated song (the text caches warm, the
+// figures moving). The pages animate with their own tick on a clock the
+// benchmark moves, one frame of song at a time.
+//
+// The reference B is the whole page at the default 1440 x 960 window with the
+// two figures left out. Each round paints B and then each case, on the frames
+// that follow; each case's ratio to B is the median of its ratios within the
+// rounds:
+//   Fig. 1's region <= 1.5 B, Fig. 2's region <= 0.5 B, one moving frame (the
+//   four regions the animation repaints, in one paint) <= 2 B, the whole page
+//   at 2160 x 1440 <= 4 B;
+//   one tick while singing, without paint, <= 0.2 ms; one moving frame as the
+//   tick makes it (the tick, then the regions it repainted, in one paint)
+//   <= 2 B; at rest, one second of ticks (ten) with their repaints <= 1.5 B.
+// Exit status 0 when every target is met, 1 otherwise.
 #include "PlateState.h"
-#include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ProcessorPlateHost.h"
 #include "Snapshot.h"
+#include "Specimens.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace
 {
-struct Fixture
+using orvane::ui::PlatePage;
+
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kRounds = 150;
+
+const juce::Rectangle<int> kFig1 { 43, 133, 968, 718 };
+const juce::Rectangle<int> kFig2 { 1029, 133, 528, 302 };
+const juce::Rectangle<int> kFig3 { 1029, 445, 528, 224 };
+const juce::Rectangle<int> kFig4 { 43, 861, 968, 86 };
+const juce::Rectangle<int> kWholePage { 0, 0, 1600, 1067 };
+
+// A finch-like song: syllables of 60..200 ms between 2.3 and 5.5 kHz,
+// sweeping, with gaps of 30..350 ms; the same every run.
+class Song
 {
-    Fixture()
+public:
+    // Advances one animation frame, writing what the whistle engine would into the feed.
+    void frame(PlateFeed& feed)
     {
-        for (int k = 0; k < 900; ++k)
-        {
-            const bool breath = (k / 60) % 3 == 2;
-            const float hz = 3200.0f + 1500.0f * std::sin(static_cast<float>(k) * 0.07f);
-            PlateFeed::callback(&processor.getPlateFeed(), breath ? 0.0f : hz, breath ? 0.0f : 0.2f, 256);
-        }
-        editor = std::make_unique<OrvaneAudioProcessorEditor>(processor);
-        orvane::ui::poseSingingFromFeed(editor->page());
+        clock += kFrameSeconds;
+        if (clock >= nextChange)
+            turn();
+        const double hz = voiced ? startHz + sweepHz * (clock - since) : 0.0;
+        amp = voiced ? 0.12 + 0.1 * std::sin(30.0 * (clock - since)) : 0.0;
+        this->hz = hz;
+        for (int k = 0; k < 3; ++k)
+            PlateFeed::callback(&feed, static_cast<float>(hz), static_cast<float>(amp), 267);
     }
 
-    juce::ScopedJuceInitialiser_GUI gui;
-    OrvaneAudioProcessor processor;
-    std::unique_ptr<OrvaneAudioProcessorEditor> editor;
-    juce::Image target { juce::Image::ARGB, 1440, 960, false };
+    double clock = 0.0, hz = 0.0, amp = 0.0;
+    bool voiced = false;
+
+private:
+    void turn()
+    {
+        voiced = !voiced;
+        since = clock;
+        if (voiced)
+        {
+            startHz = 2300.0 + 3200.0 * random.nextDouble();
+            sweepHz = (random.nextDouble() - 0.5) * 12000.0;
+            nextChange = clock + 0.06 + 0.14 * random.nextDouble();
+        }
+        else
+            nextChange = clock + 0.03 + 0.32 * random.nextDouble();
+    }
+
+    juce::Random random { 22937 };
+    double since = 0.0, nextChange = 0.0, startHz = 3000.0, sweepHz = 0.0;
 };
 
-Fixture& fixture()
+// A page at a display scale, ticking on a clock of its own: the regions
+// each tick repaints are collected, to be painted as the window would.
+struct Page
 {
-    static Fixture f;
-    return f;
-}
-
-void paintOnce(Fixture& f, juce::Rectangle<int> clip = { 0, 0, 1600, 1067 })
-{
-    juce::Graphics g(f.target);
-    g.addTransform(juce::AffineTransform::scale(0.9f));
-    g.reduceClipRegion(clip);
-    f.editor->page().paintEntireComponent(g, false);
-}
-
-void FullPaintCachedBackground(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    paintOnce(f); // builds the background
-    for (auto _ : state)
+    Page(orvane::ui::PlateHost& host, float pageScale, int width, int height)
+        : page(host), scale(pageScale), target(juce::Image::ARGB, width, height, true)
     {
-        paintOnce(f);
-        benchmark::ClobberMemory();
+        page.state().useClock([this] { return milliseconds; });
+        page.state().onRepaint = [this](juce::Rectangle<int> r) { invalid.add(r); };
+        page.state().settleFit();
     }
-}
-BENCHMARK(FullPaintCachedBackground)->Unit(benchmark::kMillisecond);
 
-void FullPaintBuildingBackground(benchmark::State& state)
-{
-    Fixture& f = fixture();
-    for (auto _ : state)
+    void tick(double seconds)
     {
-        f.editor->page().state().background = {};
-        paintOnce(f);
-        benchmark::ClobberMemory();
+        milliseconds += seconds * 1000.0;
+        page.state().tick();
     }
-}
-BENCHMARK(FullPaintBuildingBackground)->Unit(benchmark::kMillisecond);
 
-// The regions the animation repaints one by one.
-void RegionPaint(benchmark::State& state)
-{
-    const juce::Rectangle<int> regions[] = { { 43, 133, 968, 718 }, { 1029, 445, 528, 224 }, { 43, 861, 968, 86 },
-                                             { 1029, 679, 528, 334 }, { 40, 1017, 1520, 26 } };
-    const char* names[] = { "fig1", "fig3", "fig4", "panel", "status" };
-    Fixture& f = fixture();
-    paintOnce(f);
-    const auto index = static_cast<size_t>(state.range(0));
-    state.SetLabel(names[index]);
-    for (auto _ : state)
+    void paint(const juce::RectangleList<int>& clip, PlatePage::Impl::Figures figures)
     {
-        paintOnce(f, regions[index]);
-        benchmark::ClobberMemory();
+        juce::Graphics g(target);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.reduceClipRegion(clip);
+        const orvane::ui::ScopedTextCache cache(page.state().textCache);
+        page.state().paintPage(g, figures);
     }
+
+    // Paints what the ticks since the last call repainted, in one paint.
+    void paintInvalid()
+    {
+        if (!invalid.isEmpty())
+            paint(invalid, PlatePage::Impl::Figures::Drawn);
+        invalid.clear();
+    }
+
+    PlatePage page;
+    float scale;
+    juce::Image target;
+    double milliseconds = 1000.0;
+    juce::RectangleList<int> invalid;
+};
+
+struct Case
+{
+    const char* name;
+    double target; // largest allowed multiple of B; 0: reported only
+    std::function<void()> paint;
+    double targetMs = 0.0;          // largest allowed time instead, when not 0
+    std::function<void()> prepare;  // untimed, before the case; the next frame when empty
+    std::vector<double> ms;
+    std::vector<double> ratios; // to the B painted just before, round by round
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
-BENCHMARK(RegionPaint)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
+double timed(const std::function<void()>& paint)
+{
+    const auto start = std::chrono::steady_clock::now();
+    paint();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 } // namespace
 
-BENCHMARK_MAIN();
+int main()
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    auto processor = std::make_unique<OrvaneAudioProcessor>();
+    orvane::ui::ProcessorPlateHost host(*processor);
+    Page window(host, 0.9f, 1440, 960);
+    Page large(host, 1.35f, 2160, 1440);
+    Song song;
+    // A second plug-in that never sings, its page at rest.
+    auto quietProcessor = std::make_unique<OrvaneAudioProcessor>();
+    orvane::ui::ProcessorPlateHost quietHost(*quietProcessor);
+    Page resting(quietHost, 0.9f, 1440, 960);
+    // And one gliding from specimen to specimen: each tick writes the eleven
+    // parameters and fits the bird anew.
+    auto morphingProcessor = std::make_unique<OrvaneAudioProcessor>();
+    orvane::ui::ProcessorPlateHost morphingHost(*morphingProcessor);
+    Page morphing(morphingHost, 0.9f, 1440, 960);
+    int specimen = 0;
+    auto keepMorphing = [&] {
+        if (!morphing.page.state().morph.has_value())
+            morphing.page.state().morphTo(orvane::ui::specimens()[static_cast<size_t>(++specimen % 8)].params);
+    };
+
+    using Figures = PlatePage::Impl::Figures;
+    juce::RectangleList<int> moving;
+    for (const auto& r : { kFig1, kFig2, kFig3, kFig4 })
+        moving.add(r);
+
+    auto nextSong = [&] { song.frame(processor->getPlateFeed()); };
+    auto nextFrame = [&] {
+        nextSong();
+        window.tick(kFrameSeconds);
+        large.tick(kFrameSeconds);
+    };
+    auto everything = [&] {
+        window.paint(moving, Figures::Drawn);
+        window.paint(kWholePage, Figures::Drawn);
+        large.paint(kWholePage, Figures::Drawn);
+    };
+    auto restingSecond = [&] {
+        for (int t = 0; t < 10; ++t)
+        {
+            resting.tick(0.1);
+            resting.paintInvalid();
+        }
+    };
+    for (int f = 0; f < static_cast<int>(10.0 / kFrameSeconds); ++f)
+    {
+        nextFrame();
+        everything();
+    }
+    for (int second = 0; second < 10; ++second)
+        restingSecond();
+
+    std::vector<Case> cases = {
+        { "page 1440x960, figures blanked (B)", 0.0, [&] { window.paint(kWholePage, Figures::Blanked); }, {} },
+        { "Fig. 1 region", 1.5, [&] { window.paint(kFig1, Figures::Drawn); }, {} },
+        { "Fig. 2 region", 0.5, [&] { window.paint(kFig2, Figures::Drawn); }, {} },
+        { "moving frame (Figs. 1-4)", 2.0, [&] { window.paint(moving, Figures::Drawn); }, {} },
+        { "page 2160x1440", 4.0, [&] { large.paint(kWholePage, Figures::Drawn); }, {} },
+        { "page 1440x960", 0.0, [&] { window.paint(kWholePage, Figures::Drawn); }, {} },
+        { "page 2160x1440, figures blanked", 0.0, [&] { large.paint(kWholePage, Figures::Blanked); }, {} },
+        { "Fig. 3 region", 0.0, [&] { window.paint(kFig3, Figures::Drawn); }, {} },
+        { "Fig. 4 region", 0.0, [&] { window.paint(kFig4, Figures::Drawn); }, {} },
+        { "tick while singing, no paint", 0.0, [&] { window.tick(kFrameSeconds); }, 0.2, [&] {
+             nextSong();
+             large.tick(kFrameSeconds);
+         } },
+        { "moving frame: tick, then its repaints", 2.0,
+          [&] {
+              window.tick(kFrameSeconds);
+              window.paintInvalid();
+          },
+          0.0,
+          [&] {
+              nextSong();
+              large.tick(kFrameSeconds);
+              window.invalid.clear();
+          } },
+        { "tick during a morph, no paint", 0.0, [&] { morphing.tick(kFrameSeconds); }, 0.2, keepMorphing },
+        { "at rest: 10 ticks (1 s) and their repaints", 1.5, restingSecond, 0.0, [] {} },
+    };
+    // Each round paints B and then every case once, on the next frames; the
+    // ratio is taken within the round, so a change in the machine's load
+    // between rounds moves both sides of it alike.
+    Case& reference = cases.front();
+    for (int round = 0; round < kRounds; ++round)
+    {
+        nextFrame();
+        const double b = timed(reference.paint);
+        reference.ms.push_back(b);
+        for (size_t i = 1; i < cases.size(); ++i)
+        {
+            if (cases[i].prepare)
+                cases[i].prepare();
+            else
+                nextFrame();
+            const double ms = timed(cases[i].paint);
+            cases[i].ms.push_back(ms);
+            cases[i].ratios.push_back(ms / b);
+        }
+    }
+
+    bool allMet = true;
+    std::printf("%-44s %9s %8s %8s\n", "medians of 150 rounds", "ms", "x B", "target");
+    std::printf("%-44s %9.3f\n", reference.name, median(reference.ms));
+    for (size_t i = 1; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        const double ratio = median(c.ratios), ms = median(c.ms);
+        const bool met = (c.target <= 0.0 || ratio <= c.target) && (c.targetMs <= 0.0 || ms <= c.targetMs);
+        allMet = allMet && met;
+        if (c.target > 0.0)
+            std::printf("%-44s %9.3f %8.2f %6.1f B %s\n", c.name, ms, ratio, c.target, met ? "met" : "MISSED");
+        else if (c.targetMs > 0.0)
+            std::printf("%-44s %9.3f %8.2f %5.2f ms %s\n", c.name, ms, ratio, c.targetMs, met ? "met" : "MISSED");
+        else
+            std::printf("%-44s %9.3f %8.2f\n", c.name, ms, ratio);
+    }
+    return allMet ? 0 : 1;
+}

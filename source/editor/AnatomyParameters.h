@@ -24,6 +24,22 @@ inline constexpr std::array<const char*, fenwip::model::anatomy::kParamCount> kI
 };
 inline constexpr const char* kAnatomyOnId = "anat.on";
 
+// Params field indices by name, for the places that single one out.
+enum AnatomyField : int
+{
+    kSizeField,
+    kTracheaField,
+    kPouchField,
+    kBeakField,
+    kGapeField,
+    kLipsField,
+    kTuningField,
+    kTwinField,
+    kBuzzField,
+    kTremorField,
+    kBreathField,
+};
+
 // Writes a plain value through the parameter's own range; an absent id is skipped.
 void writePlain(PlateHost& host, const juce::String& id, double value);
 

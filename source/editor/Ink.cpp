@@ -20,11 +20,50 @@ juce::PathStrokeType plateStroke(float width, bool flatEnds)
                                 flatEnds ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded);
 }
 
-juce::FillType tileFill(const Pattern& pattern, float opacity)
+// The level of the tile for a drawing scale of pixelsPerUnit: the coarsest
+// that still has a pixel for every pixel drawn.
+juce::FillType tileFill(const Pattern& pattern, float opacity, float pixelsPerUnit)
 {
-    juce::FillType fill(pattern.image, pattern.transform);
+    int level = 0;
+    while (level < static_cast<int>(pattern.coarser.size()) && pattern.coarser[static_cast<size_t>(level)].isValid()
+           && pixelsPerUnit <= static_cast<float>(kPixelsPerUnit >> (level + 1)))
+        ++level;
+    juce::FillType fill = level == 0 ? juce::FillType(pattern.image, pattern.transform)
+                                     : juce::FillType(pattern.coarser[static_cast<size_t>(level - 1)],
+                                                      juce::AffineTransform::scale(static_cast<float>(1 << level))
+                                                          .followedBy(pattern.transform));
     fill.colour = fill.colour.withAlpha(opacityByte(opacity));
     return fill;
+}
+
+// Each pixel the mean of a 2 x 2 block (premultiplied, so colours of
+// transparent pixels do not bleed in).
+juce::Image halved(const juce::Image& source)
+{
+    const int width = source.getWidth() / 2, height = source.getHeight() / 2;
+    juce::Image out(juce::Image::ARGB, width, height, false);
+    const juce::Image::BitmapData in(source, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData to(out, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const juce::PixelARGB* p[4] = {
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x, 2 * y)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x + 1, 2 * y)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x, 2 * y + 1)),
+                reinterpret_cast<const juce::PixelARGB*>(in.getPixelPointer(2 * x + 1, 2 * y + 1)),
+            };
+            auto mean = [&p](juce::uint8 (juce::PixelARGB::*channel)() const noexcept) {
+                int sum = 2;
+                for (const auto* q : p)
+                    sum += (q->*channel)();
+                return static_cast<juce::uint8>(sum / 4);
+            };
+            reinterpret_cast<juce::PixelARGB*>(to.getPixelPointer(x, y))
+                ->setARGB(mean(&juce::PixelARGB::getAlpha), mean(&juce::PixelARGB::getRed),
+                          mean(&juce::PixelARGB::getGreen), mean(&juce::PixelARGB::getBlue));
+        }
+    return out;
 }
 
 // The three brick-course tiles share this motif.
@@ -47,6 +86,67 @@ MotifPainter twoDots(juce::Rectangle<float> a, juce::Rectangle<float> b, juce::C
         g.fillEllipse(a);
         g.fillEllipse(b);
     };
+}
+struct Piece
+{
+    juce::Point<float> from, to;
+};
+
+// The pieces of a path made only of one-line sub-paths; false for any other path.
+bool straightPieces(const juce::Path& path, std::vector<Piece>& out)
+{
+    juce::Path::Iterator it(path);
+    juce::Point<float> start;
+    bool open = false;
+    while (it.next())
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath && !open)
+        {
+            start = { it.x1, it.y1 };
+            open = true;
+        }
+        else if (it.elementType == juce::Path::Iterator::lineTo && open)
+        {
+            out.push_back({ start, { it.x1, it.y1 } });
+            open = false;
+        }
+        else
+            return false;
+    }
+    return !open;
+}
+
+// A capsule about one piece, its round ends split into as many straight
+// edges as keep them within a tenth of a device pixel of the true arc.
+void addCapsule(juce::Path& out, const Piece& piece, float halfWidth, int edgesPerEnd)
+{
+    const juce::Point<float> along = piece.to - piece.from;
+    const float length = along.getDistanceFromOrigin();
+    const juce::Point<float> d = length > 0.0f ? along / length : juce::Point<float>(1.0f, 0.0f);
+    const juce::Point<float> n(-d.y, d.x);
+    auto arc = [&](juce::Point<float> centre, juce::Point<float> from, juce::Point<float> towards) {
+        for (int k = 1; k < edgesPerEnd; ++k)
+        {
+            const float a = kPi * static_cast<float>(k) / static_cast<float>(edgesPerEnd);
+            out.lineTo(centre + (from * std::cos(a) + towards * std::sin(a)) * halfWidth);
+        }
+    };
+    out.startNewSubPath(piece.from + n * halfWidth);
+    out.lineTo(piece.to + n * halfWidth);
+    arc(piece.to, n, d);
+    out.lineTo(piece.to - n * halfWidth);
+    out.lineTo(piece.from - n * halfWidth);
+    arc(piece.from, -n, -d);
+    out.closeSubPath();
+}
+
+int capEdges(float halfWidthPixels)
+{
+    constexpr float kError = 0.1f;
+    if (halfWidthPixels <= kError)
+        return 2;
+    const float step = 2.0f * std::acos(1.0f - kError / halfWidthPixels);
+    return juce::jlimit(2, 32, static_cast<int>(std::ceil(kPi / step)));
 }
 } // namespace
 
@@ -82,6 +182,8 @@ Pattern makePattern(int widthUnits, int heightUnits, juce::Colour ground, const 
     const float c = 0.25f * std::cos(a);
     const float s = 0.25f * std::sin(a);
     pattern.transform = juce::AffineTransform(c, -s, 0.0f, s, c, 0.0f);
+    pattern.coarser[0] = halved(pattern.image);
+    pattern.coarser[1] = halved(pattern.coarser[0]);
     return pattern;
 }
 
@@ -136,7 +238,7 @@ void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, 
 {
     if (nothingToDraw(g, path))
         return;
-    g.setFillType(tileFill(pattern, opacity));
+    g.setFillType(tileFill(pattern, opacity, drawingScale(g)));
     g.fillPath(path);
 }
 
@@ -145,7 +247,7 @@ void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern
 {
     if (nothingToDraw(g, path))
         return;
-    g.setFillType(tileFill(pattern, opacity));
+    g.setFillType(tileFill(pattern, opacity, drawingScale(g)));
     g.strokePath(path, plateStroke(width, flatEnds));
 }
 
@@ -160,6 +262,106 @@ juce::Path poly(const std::vector<V>& points, bool close)
     if (close)
         path.closeSubPath();
     return path;
+}
+
+float drawingScale(juce::Graphics& g)
+{
+    return g.getInternalContext().getPhysicalPixelScaleFactor();
+}
+
+juce::Path flattened(const juce::Path& path, float tolerance)
+{
+    juce::Path out;
+    for (juce::PathFlatteningIterator it(path, {}, tolerance); it.next();)
+    {
+        if (it.subPathIndex == 0)
+            out.startNewSubPath(it.x1, it.y1);
+        out.lineTo(it.x2, it.y2);
+        if (it.closesSubPath)
+            out.closeSubPath();
+    }
+    out.setUsingNonZeroWinding(path.isUsingNonZeroWinding());
+    return out;
+}
+
+juce::Path polyline(const std::vector<V>& points)
+{
+    return poly(points, false);
+}
+
+void moveTo(juce::Path& path, V point)
+{
+    path.startNewSubPath(static_cast<float>(point.x), static_cast<float>(point.y));
+}
+
+void quadTo(juce::Path& path, V control, V end)
+{
+    path.quadraticTo(static_cast<float>(control.x), static_cast<float>(control.y), static_cast<float>(end.x),
+                     static_cast<float>(end.y));
+}
+
+juce::Path quad(V from, V control, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    quadTo(path, control, to);
+    return path;
+}
+
+juce::Path segment(V from, V to)
+{
+    juce::Path path;
+    moveTo(path, from);
+    path.lineTo(static_cast<float>(to.x), static_cast<float>(to.y));
+    return path;
+}
+
+juce::Path circle(V centre, double radius)
+{
+    juce::Path path;
+    const auto r = static_cast<float>(radius);
+    path.addEllipse(static_cast<float>(centre.x) - r, static_cast<float>(centre.y) - r, 2.0f * r, 2.0f * r);
+    return path;
+}
+
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees)
+{
+    juce::Path path;
+    const auto cx = static_cast<float>(centre.x);
+    const auto cy = static_cast<float>(centre.y);
+    const auto a = static_cast<float>(rx);
+    const auto b = static_cast<float>(ry);
+    path.addEllipse(cx - a, cy - b, 2.0f * a, 2.0f * b);
+    path.applyTransform(juce::AffineTransform::rotation(static_cast<float>(degrees) * kPi / 180.0f, cx, cy));
+    return path;
+}
+
+juce::Path pieceOutline(const juce::Path& pieces, float width, float pixelsPerUnit)
+{
+    std::vector<Piece> list;
+    juce::Path outline;
+    if (!straightPieces(pieces, list))
+        return outline;
+    const float halfWidth = 0.5f * width;
+    const int edgesPerEnd = capEdges(halfWidth * pixelsPerUnit);
+    outline.preallocateSpace(static_cast<int>(list.size()) * (3 * (2 * edgesPerEnd + 3) + 1));
+    for (const Piece& piece : list)
+        addCapsule(outline, piece, halfWidth, edgesPerEnd);
+    return outline;
+}
+
+void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce::Colour colour, float alpha)
+{
+    if (nothingToDraw(g, pieces))
+        return;
+    const juce::Path outline = pieceOutline(pieces, width, drawingScale(g));
+    if (outline.isEmpty())
+    {
+        stroke(g, pieces, width, colour, alpha);
+        return;
+    }
+    g.setColour(withAlphaTimes(colour, alpha));
+    g.fillPath(outline);
 }
 
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase)

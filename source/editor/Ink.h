@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -51,6 +52,10 @@ struct Pattern
 {
     juce::Image image;
     juce::AffineTransform transform;
+    // The tile averaged down to 2 and to 1 pixel per unit. A fill drawn at a
+    // smaller scale samples the level nearest its own resolution, so that
+    // every pixel of the shape stands for the whole area it covers.
+    std::array<juce::Image, 2> coarser;
 };
 
 struct Patterns
@@ -80,10 +85,37 @@ void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, 
 void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float width, float opacity = 1.0f,
                bool flatEnds = false);
 
+// Device pixels per unit of the context's current coordinates.
+float drawingScale(juce::Graphics& g);
+
+// The path with its curves replaced by straight edges within the tolerance,
+// so that a shape filled many times is flattened only once.
+juce::Path flattened(const juce::Path& path, float tolerance);
+
 // A closed polygon through the points (every plate use closes it).
 juce::Path poly(const std::vector<V>& points, bool close = true);
+// The open line through the points.
+juce::Path polyline(const std::vector<V>& points);
+
+// Small shapes the figures build from double points.
+void moveTo(juce::Path& path, V point);
+void quadTo(juce::Path& path, V control, V end);
+juce::Path quad(V from, V control, V to);
+juce::Path segment(V from, V to);
+juce::Path circle(V centre, double radius);
+// An ellipse of radii rx, ry about its centre, turned by a screen angle (clockwise).
+juce::Path turnedEllipse(V centre, double rx, double ry, double degrees);
 
 // The dash pieces of a path; the pattern runs on across corners and sub-paths.
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase);
+
+// Strokes a path of separate straight pieces (the output of dashed, a set of
+// hatch strokes) like stroke with round ends, building each piece's outline
+// directly: round caps on many short pieces otherwise cost more than the
+// rest of the stroke. Any other path is handed to stroke.
+void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce::Colour colour, float alpha = 1.0f);
+// The outline strokePieces fills, for a drawing at pixelsPerUnit; a path that
+// is not made of straight pieces gives an empty outline.
+juce::Path pieceOutline(const juce::Path& pieces, float width, float pixelsPerUnit);
 
 } // namespace orvane::ui

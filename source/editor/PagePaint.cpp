@@ -10,21 +10,6 @@ namespace orvane::ui
 {
 namespace
 {
-juce::Path openPolyline(const std::vector<V>& points)
-{
-    juce::Path path;
-    for (size_t i = 0; i < points.size(); ++i)
-    {
-        const auto x = static_cast<float>(points[i].x);
-        const auto y = static_cast<float>(points[i].y);
-        if (i == 0)
-            path.startNewSubPath(x, y);
-        else
-            path.lineTo(x, y);
-    }
-    return path;
-}
-
 std::vector<V> movedDown(const std::vector<V>& points, double offset)
 {
     std::vector<V> out;
@@ -71,7 +56,7 @@ juce::Rectangle<int> pixelsUnder(juce::Rectangle<int> clip, float scale, juce::R
 }
 } // namespace
 
-void PlatePage::Impl::paintPage(juce::Graphics& g)
+void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
 {
     const float scale = pixelScaleOf(g);
     if (!background.isValid() || std::abs(scale - backgroundScale) > 0.001f)
@@ -93,29 +78,23 @@ void PlatePage::Impl::paintPage(juce::Graphics& g)
         g.drawImageAt(background.getClippedImage(part), 0, 0);
     }
 
-    const juce::Rectangle<float> clipArea = clip.toFloat();
-    if (clipArea.intersects(kFig1Region))
+    // The clip may be several rectangles (regions repainted together): a part
+    // is drawn only when one of them meets it.
+    auto meets = [&g](const juce::Rectangle<float>& region) {
+        return g.clipRegionIntersects(region.getSmallestIntegerContainer());
+    };
+    if (figures == Figures::Drawn && meets(kFig1Region))
         paintFig1(g);
-    if (clipArea.intersects(kFig2Region))
+    if (figures == Figures::Drawn && meets(kFig2Region))
         paintFig2(g);
-    if (clipArea.intersects(kFig3Region))
+    if (meets(kFig3Region))
         paintFig3(g);
-    if (clipArea.intersects(kFig4Region))
+    if (meets(kFig4Region))
         paintFig4(g);
-    if (clipArea.intersects(kPanelRegion))
+    if (meets(kPanelRegion))
         paintPanel(g);
-    if (clipArea.intersects(kStatusRegion))
+    if (meets(kStatusRegion))
         paintStatus(g);
-}
-
-// Figures 1 and 2 draw the bird and its vocal organ; they are laid over the
-// frames the background already holds.
-void PlatePage::Impl::paintFig1(juce::Graphics&)
-{
-}
-
-void PlatePage::Impl::paintFig2(juce::Graphics&)
-{
 }
 
 void PlatePage::Impl::paintFig3(juce::Graphics& g) const
@@ -150,8 +129,8 @@ void PlatePage::Impl::paintFig3(juce::Graphics& g) const
             stroke(g, strataPaths[k], 0.6f, ink::ink);
         }
         if (!finch)
-            stroke(g, dashed(openPolyline(curves.finch), 6.0f, 4.0f, 0.0f), 1.0f, ink::red, 0.85f);
-        stroke(g, openPolyline(curves.current), 2.0f, ink::ink);
+            stroke(g, dashed(polyline(curves.finch), 6.0f, 4.0f, 0.0f), 1.0f, ink::red, 0.85f);
+        stroke(g, polyline(curves.current), 2.0f, ink::ink);
     }
 
     if (singEnv > 0.05)

@@ -30,7 +30,13 @@ PlatePage::Impl::Impl(PlatePage& owner, PlateHost& host)
 {
     owner.addAndMakeVisible(keys);
     keys.setBounds(PlateKeys::kPageBounds);
+    buildHandles();
     buildButtons();
+    finchFit = extent(finchParams()).scale;
+    throat.minVolume = minVolume;
+    throat.maxVolume = maxVolume;
+    throat.restVolume = restVolume;
+    throat.tracheaCornerHz = tracheaCornerHz;
 }
 
 void PlatePage::Impl::useClock(std::function<double()> counter)
@@ -42,6 +48,8 @@ void PlatePage::Impl::useClock(std::function<double()> counter)
 void PlatePage::Impl::letGo()
 {
     finishMorph();
+    releasePointer();
+    pointerExited();
     stopSinging();
     keys.releaseHeldKeys();
 }

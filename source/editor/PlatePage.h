@@ -33,10 +33,15 @@ public:
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
 
     Impl& state() noexcept { return *impl; }
     const Impl& state() const noexcept { return *impl; }
     bool animating() const noexcept { return isTimerRunning(); }
+    // The animation's timer interval in ms: 16 while anything moves, 100 at rest.
+    int animationInterval() const noexcept { return getTimerInterval(); }
 
 private:
     void timerCallback() override;

@@ -5,13 +5,16 @@
 // writes these fields by name. Message thread only.
 
 #include "AnatomyParameters.h"
+#include "BirdGeometry.h"
 #include "EngravedKeyboard.h"
+#include "Figure1Text.h"
 #include "Ink.h"
 #include "Morph.h"
 #include "PlateHost.h"
 #include "PlatePage.h"
 #include "Typography.h"
 
+#include "model/anatomy/Bird.h"
 #include "model/anatomy/Params.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -42,6 +45,10 @@ inline const juce::String kKeysLine = juce::String::fromUTF8(
 fenwip::model::anatomy::Params finchParams();
 bool isFinch(const fenwip::model::anatomy::Params& p);
 
+// Where Fig. 1's bird is fitted, in the figure's frame.
+inline constexpr double kFitBoxX = 214.0, kFitBoxY = 52.0;
+inline constexpr double kFitBoxWidth = 508.0, kFitBoxHeight = 646.0;
+
 struct FeedReading
 {
     float hz = 0.0f;
@@ -50,15 +57,37 @@ struct FeedReading
 
 struct PlatePage::Impl
 {
-    // A ringed point on the drawing (the drag behaviour arrives with the handles).
+    // A ringed point on the drawing that drives one anat parameter.
     struct Handle
     {
+        juce::String name;
+        std::vector<int> params; // Params indices it drives (exactly one)
+        V dir;                   // unit direction of the drag, in figure units
+        int figure = 1;
         juce::String help;
+        V pos; // where it was last drawn, in its figure's frame
     };
 
+    // The held handle.
     struct Drag
     {
         int handle = -1;
+        fenwip::model::anatomy::Params start; // current at the grab
+        V startPoint;                         // pointer at the grab, figure units
+        V point;                              // latest pointer, figure units
+        V anchor;                             // the model's origin as last drawn (size handle)
+        double scale = 1.0;                   // fitScale at the grab on Fig. 1, else 1
+    };
+
+    using Label = Fig1Label;
+
+    // The box Fig. 1's bird needs, in bird units.
+    struct Extent
+    {
+        V min;
+        V size;
+        V box { kFitBoxWidth, kFitBoxHeight };
+        double scale = 1.0; // the largest scale that fits the box
     };
 
     struct Button
@@ -77,12 +106,34 @@ struct PlatePage::Impl
     // Drawing, all in page units (PagePaint.cpp, PlateBackground.cpp).
     void paintBackground(juce::Graphics& g) const;
     void paintFig1(juce::Graphics& g);
+    void paintBody(juce::Graphics& g, const Geom& geom, double bodyScale, double loud, double flutter) const;
+    void paintLabels(juce::Graphics& g, const Geom& geom) const;
     void paintFig2(juce::Graphics& g);
+    // The rings of one figure's handles, in that figure's frame.
+    void paintHandles(juce::Graphics& g, int figure) const;
     void paintFig3(juce::Graphics& g) const;
     void paintFig4(juce::Graphics& g) const;
     void paintPanel(juce::Graphics& g) const;
     void paintStatus(juce::Graphics& g) const;
-    void paintPage(juce::Graphics& g);
+    // Figures can be left out to measure what they cost.
+    enum class Figures
+    {
+        Drawn,
+        Blanked
+    };
+    void paintPage(juce::Graphics& g, Figures figures = Figures::Drawn);
+
+    void buildHandles();
+    static Extent extent(const fenwip::model::anatomy::Params& values);
+    // Fig. 1's fit: new targets when the fitted values changed (and no other
+    // handle than size is held), then the fit follows them over dt seconds.
+    void updateFitTargets();
+    void followFit(double dt);
+    bool fitMoving() const;
+    // Jumps to the fit targets (a still picture has no time to glide).
+    void settleFit();
+    // Fig. 1's transform from bird units into its frame, without the trembling.
+    juce::AffineTransform steadyTransform() const;
 
     // The held handle's help, else the hovered one's, else status, else the default.
     juce::String statusText() const;
@@ -93,6 +144,24 @@ struct PlatePage::Impl
 
     // One animation step (PlateTick.cpp); the clock decides its length.
     void tick();
+    // Whether anything on the plate moves: the tick then runs at 60 Hz, else at 10 Hz.
+    bool moving() const;
+    void setRate(int hz);
+    // Repaints a region of the page (page units); onRepaint hears of it too.
+    void invalidate(juce::Rectangle<int> area);
+    void repaintChanged(bool moving);
+
+    // The animated values (PlateAnimation.cpp), moved on by dt seconds.
+    void animate(double dt);
+    // A handle held or hovered while nothing sings: the bird holds a note
+    // so the parts being altered show.
+    bool posing() const;
+    bool followFeed(double dt); // true when the newest entry is voiced
+    void followPose(double dt, bool posed);
+    bool breathe(double dt, bool voiced); // true while gasping
+    void blink(double dt);
+    // The throat of the bird on show, tuned to a note.
+    fenwip::model::anatomy::State throatAt(double hz);
     // Replaces the millisecond counter the tick measures its steps with, and
     // starts measuring from now.
     void useClock(std::function<double()> counter);
@@ -114,10 +183,23 @@ struct PlatePage::Impl
     void finishMorph(); // writes the target at once and closes the gestures
     void dropMorph();   // leaves the values where they are and closes the gestures
 
-    // Pointer handling of the page (PlatePointer.cpp).
+    // Pointer handling of the page (PlatePointer.cpp), in page units.
     void pointerMoved(juce::Point<float> p);
     void pointerExited();
     void pointerPressed(juce::Point<float> p);
+    void pointerDragged(juce::Point<float> p);
+    void pointerDoubleClicked(juce::Point<float> p);
+    // Ends the held handle's or the slider's gesture (a release, or one that never came).
+    void releasePointer();
+    static V figureOrigin(int figure);
+    V handleOnPage(int index) const;
+    // The last handle in build order whose ring is within reach of p, or -1.
+    int handleAt(juce::Point<float> p) const;
+    // handleAt, else the hovered handle while p is where its ring was when
+    // the hover began, else -1.
+    int handleUnder(juce::Point<float> p) const;
+    void hoverAt(juce::Point<float> p);
+    void grabHandle(int index, juce::Point<float> p);
 
     // Closing or hiding the editor: nothing the plate started may go on
     // touching parameters or sounding notes.
@@ -155,6 +237,9 @@ struct PlatePage::Impl
     double blinkLeft = 0.0;
     double nextBlink = 2.5;
     double wobble = 0.0;
+    bool poseGliding = false; // beak, pouch or envelopes still on their way
+    fenwip::model::anatomy::Bird throat;
+    juce::Random blinkRandom; // seeded randomly; tests seed it
     std::uint32_t feedSeen = 0;
     double feedAge = 0.0;
     float feedHz = 0.0f, feedAmp = 0.0f;
@@ -166,6 +251,7 @@ struct PlatePage::Impl
     V drawPivot;
     std::vector<Handle> handles;
     int hoverHandle = -1;
+    V hoverSpot; // page point of the hovered ring when the hover began
     std::optional<Drag> drag;
     bool sliderDrag = false;
     juce::String status;
@@ -176,6 +262,7 @@ struct PlatePage::Impl
     int hoverButton = -1;
     std::function<double()> millisecondCounter;
     double lastTick = 0.0;
+    std::function<void(juce::Rectangle<int>)> onRepaint;
     TextCache textCache;
     double lastVoicedAt = -10.0;
     juce::String stateKey;

@@ -1,16 +1,30 @@
-// The page's tick as it stands: the step from the clock, the anatomy switch,
-// the morph, the anatomy on show, the Sing countdown, and the repaints of
-// what those change. The full animation grows here and keeps this order.
+// The page's tick: the step from the clock, the anatomy switch, the morph,
+// the anatomy on show, the Sing countdown, the animation, Fig. 1's fit, the
+// tick's own rate, and the repaints of what can have changed.
 
 #include "AnatomyParameters.h"
 #include "PlateState.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::ui
 {
 namespace
 {
+// A stalled message thread slows the plate down rather than making it jump.
+constexpr double kShortestStep = 0.001, kLongestStep = 0.05;
+constexpr int kMovingHz = 60, kRestingHz = 10;
+// Fig. 4's trace runs on this long after the last voiced entry.
+constexpr double kTraceRunsOn = 5.5;
+
+const juce::Rectangle<int> kFig1Repaint { 43, 133, 968, 718 };
+const juce::Rectangle<int> kFig2Repaint { 1029, 133, 528, 302 };
+const juce::Rectangle<int> kFig3Repaint { 1029, 445, 528, 224 };
+const juce::Rectangle<int> kFig4Repaint { 43, 861, 968, 86 };
+const juce::Rectangle<int> kControlsRepaint { 1029, 679, 528, 334 };
+const juce::Rectangle<int> kStatusRepaint { 39, 1016, 1522, 28 };
+
 // The controls, the status line and Fig. 3 change only with what this key holds.
 juce::String stateKeyOf(const PlatePage::Impl& s)
 {
@@ -20,18 +34,12 @@ juce::String stateKeyOf(const PlatePage::Impl& s)
         key << "|" << juce::String(fenwip::model::anatomy::field(s.current, i), 4);
     return key;
 }
-
-const juce::Rectangle<int> kControlsRepaint { 1029, 679, 528, 334 };
-const juce::Rectangle<int> kStatusRepaint { 39, 1016, 1522, 28 };
-const juce::Rectangle<int> kFig3Repaint { 1029, 445, 528, 224 };
-const juce::Rectangle<int> kFig4Repaint { 43, 861, 968, 86 };
 } // namespace
 
 void PlatePage::Impl::tick()
 {
     const double now = millisecondCounter();
-    // A stalled message thread slows the plate down rather than making it jump.
-    const double dt = std::clamp((now - lastTick) / 1000.0, 0.001, 0.05);
+    const double dt = std::clamp((now - lastTick) / 1000.0, kShortestStep, kLongestStep);
     clock += dt;
 
     const auto* on = processor.parameter(kAnatomyOnId);
@@ -39,19 +47,55 @@ void PlatePage::Impl::tick()
     morphStep(dt);
     current = fenwip::model::anatomy::sanitised(processor.anatomyParams());
     countSingDown(dt);
-
-    if (takeNewFeedEntry().has_value())
-        page.repaint(kFig4Repaint);
+    animate(dt);
+    updateFitTargets();
+    followFit(dt);
 
     lastTick = now;
+    const bool moves = moving();
+    setRate(moves ? kMovingHz : kRestingHz);
     ++ticks;
+    repaintChanged(moves);
+}
 
+bool PlatePage::Impl::moving() const
+{
+    return loudness > 0.003 || ampSmooth > 0.001 || drag.has_value() || sliderDrag || morph.has_value()
+           || poseGliding || singLeft > 0.0 || gasp > 0.02 || fitMoving() || std::abs(headTilt) > 0.05;
+}
+
+void PlatePage::Impl::setRate(int hz)
+{
+    if (page.getTimerInterval() != 1000 / hz)
+        page.startTimerHz(hz);
+}
+
+void PlatePage::Impl::invalidate(juce::Rectangle<int> area)
+{
+    const auto clipped = area.getIntersection(page.getLocalBounds());
+    page.repaint(clipped);
+    if (onRepaint)
+        onRepaint(clipped);
+}
+
+void PlatePage::Impl::repaintChanged(bool moves)
+{
+    invalidate(kFig1Repaint);
+    if (moves)
+    {
+        invalidate(kFig2Repaint);
+        invalidate(kFig3Repaint);
+    }
+    else if (ticks % 4 == 0)
+        invalidate(kFig2Repaint);
+    if (clock - lastVoicedAt < kTraceRunsOn)
+        invalidate(kFig4Repaint);
     if (juce::String key = stateKeyOf(*this); key != stateKey)
     {
         stateKey = std::move(key);
-        page.repaint(kControlsRepaint);
-        page.repaint(kStatusRepaint);
-        page.repaint(kFig3Repaint);
+        invalidate(kControlsRepaint);
+        invalidate(kStatusRepaint);
+        invalidate(kFig3Repaint);
     }
 }
 

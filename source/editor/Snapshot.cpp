@@ -3,7 +3,10 @@
 #include "PlateCurves.h"
 #include "PlateState.h"
 
+#include "model/anatomy/Bird.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace orvane::ui
 {
@@ -29,6 +32,35 @@ juce::Image renderComponent(juce::Component& component, float scale)
     return component.createComponentSnapshot(component.getLocalBounds(), true, scale);
 }
 
+// The animated values a tick settles on while a note of the given pitch and
+// amplitude holds; the phases are left where they are.
+void poseSinging(PlatePage& page, double hz, double amp)
+{
+    namespace anatomy = fenwip::model::anatomy;
+    PlatePage::Impl& state = page.state();
+    const anatomy::Params shown = anatomy::sanitised(state.current);
+    state.ringHz = std::clamp(hz * shown.size, 300.0, 20000.0);
+    anatomy::Bird bird;
+    bird.minVolume = state.minVolume;
+    bird.maxVolume = state.maxVolume;
+    bird.restVolume = state.restVolume;
+    bird.set(shown);
+    const anatomy::State throat = bird.currentState(state.ringHz);
+
+    state.singEnv = 1.0;
+    state.ampSmooth = amp;
+    state.loudness = std::clamp(1.7 * amp, 0.0, 1.0);
+    state.shownGape = throat.effectiveGape * (0.72 + 0.28 * std::min(1.0, 1.4 * state.loudness));
+    state.pouchLogVolume = std::log(throat.cavityVolume);
+    state.tension = std::clamp(std::log(state.ringHz / 1500.0) / std::log(6.0), 0.0, 1.0);
+    const double x = std::clamp((state.ringHz - 3000.0) / 1400.0, 0.0, 1.0);
+    state.highSide = (3.0 - 2.0 * x) * x * x;
+    state.recentSong = 1.0;
+    state.silence = 0.0;
+    state.headTilt = 7.0 + 2.5 * state.loudness;
+    state.airFill = 0.62; // a phrase in, the air sacs half spent
+}
+
 bool poseSingingFromFeed(PlatePage& page)
 {
     PlatePage::Impl& state = page.state();
@@ -38,11 +70,10 @@ bool poseSingingFromFeed(PlatePage& page)
     {
         const PlateFeed::Entry& e = feed.newest(count, back);
         const float hz = e.f.load(std::memory_order_relaxed);
-        if (!voiced(hz, e.a.load(std::memory_order_relaxed)))
+        const float amp = e.a.load(std::memory_order_relaxed);
+        if (!voiced(hz, amp))
             continue;
-        const double size = fenwip::model::anatomy::sanitised(state.current).size;
-        state.ringHz = std::clamp(static_cast<double>(hz) * size, 300.0, 20000.0);
-        state.singEnv = 1.0;
+        poseSinging(page, static_cast<double>(hz), static_cast<double>(amp));
         return true;
     }
     return false;

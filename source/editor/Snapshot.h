@@ -17,10 +17,13 @@ juce::Image renderPagePart(PlatePage& page, float scale, juce::Rectangle<int> cl
 // A whole component (the editor) at its own size times scale.
 juce::Image renderComponent(juce::Component& component, float scale);
 
-// Poses the page as a tick would while the newest feed entry sings: the
-// throat rings at its note and the envelope is open. False when the feed
-// holds no voiced entry.
+// Poses the page as a tick would while the newest voiced feed entry sings:
+// the throat rings and is tuned to its note, the envelope is open, the beak,
+// the vocal organ and the head follow the note and its loudness. False when
+// the feed holds no voiced entry.
 bool poseSingingFromFeed(PlatePage& page);
+// The same pose for a note of the given pitch and feed amplitude.
+void poseSinging(PlatePage& page, double hz, double amp);
 
 bool writePng(const juce::Image& image, const juce::File& file);
 

@@ -134,16 +134,16 @@ float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type
 }
 
 float textFitted(juce::Graphics& g, const juce::String& s, float x, float y, Type type, float maxWidth,
-                 std::optional<juce::Colour> colour)
+                 std::optional<juce::Colour> colour, Anchor anchor)
 {
     LaidOut scratch;
     const float width = s.isEmpty() ? 0.0f : layout(s, type, scratch).width;
     if (width <= maxWidth || !(maxWidth > 0.0f))
-        return text(g, s, x, y, type, Anchor::Left, colour);
+        return text(g, s, x, y, type, anchor, colour);
     const float squeeze = maxWidth / width;
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::scale(squeeze, 1.0f, x, y));
-    return text(g, s, x, y, type, Anchor::Left, colour) * squeeze;
+    return text(g, s, x, y, type, anchor, colour) * squeeze;
 }
 
 } // namespace orvane::ui

@@ -88,9 +88,10 @@ const LaidOut& layout(const juce::String& s, Type type, LaidOut& scratch);
 float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type, Anchor anchor,
            std::optional<juce::Colour> colour = std::nullopt);
 
-// Left-aligned like text, but squeezed horizontally when wider than maxWidth,
-// for labels whose place is narrower than the face sets them. Returns the drawn width.
+// Like text, but squeezed horizontally about its anchor when wider than
+// maxWidth, for labels whose place is narrower than the face sets them.
+// Returns the drawn width.
 float textFitted(juce::Graphics& g, const juce::String& s, float x, float y, Type type, float maxWidth,
-                 std::optional<juce::Colour> colour = std::nullopt);
+                 std::optional<juce::Colour> colour = std::nullopt, Anchor anchor = Anchor::Left);
 
 } // namespace orvane::ui

@@ -3,14 +3,24 @@
 # only the plug-in's documents.
 set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/AnatomyParameters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BirdGeometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EngravedKeyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1AirWay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1Body.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure1Text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Figure2Geometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandleDrag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PagePaint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateAnimation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Paper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateBackground.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateButtons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateCurves.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlateHandles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatePage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlatePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateTick.cpp

@@ -1,6 +1,6 @@
 // Closing or hiding the editor lets go of everything the plate started: a
-// running morph writes its target and ends its gestures, Sing and held keys
-// send their note-offs. Otherwise the host keeps the parameters touched and
+// running morph writes its target and ends its gestures, a held handle or
+// slider ends its gesture, Sing and held keys send their note-offs. Otherwise the host keeps the parameters touched and
 // the bird keeps singing with no editor to stop it.
 #include "GestureLog.h"
 #include "OnScreenEditor.h"
@@ -20,6 +20,8 @@ namespace
 enum class Running
 {
     Morph,
+    HandleHeld,
+    SliderHeld,
     Sing,
     HeldKey
 };
@@ -39,7 +41,7 @@ struct Case
 
 std::string nameOf(const Case& c)
 {
-    const char* running[] = { "Morph", "Sing", "HeldKey" };
+    const char* running[] = { "Morph", "HandleHeld", "SliderHeld", "Sing", "HeldKey" };
     const char* ending[] = { "Close", "HideWindow", "HideEditor" };
     return std::string(running[static_cast<int>(c.running)]) + "On" + ending[static_cast<int>(c.ending)];
 }
@@ -74,6 +76,22 @@ TEST_P(CloseOrHide, LetsGoOfWhatThePlateStarted)
             pumpUntil([] { return false; }, 60); // a few ticks of the real timer
             ASSERT_TRUE(page.state().morph.has_value());
             break;
+        case Running::HandleHeld:
+        {
+            auto& s = page.state();
+            ASSERT_TRUE(pumpUntil([&] { return s.handles[0].pos.x != 0.0; })) << "the handles were never drawn";
+            const V beak = s.handleOnPage(0);
+            const juce::Point<float> at { static_cast<float>(beak.x), static_cast<float>(beak.y) };
+            page.mouseDown(pointerAt(page, at));
+            page.mouseDrag(pointerAt(page, at + juce::Point<float>(30.0f, 4.0f)));
+            ASSERT_TRUE(s.drag.has_value());
+            ASSERT_FALSE(log.values("anat.beak_mm").empty());
+            break;
+        }
+        case Running::SliderHeld:
+            page.mouseDown(pointerAt(page, { 1100.0f, 830.0f }));
+            ASSERT_TRUE(page.state().sliderDrag);
+            break;
         case Running::Sing:
             page.mouseDown(pointerAt(page, page.state().buttons[orvane::test::kSing].rect.getCentre()));
             ASSERT_TRUE(keyboard.isNoteOn(1, 74));
@@ -105,21 +123,31 @@ TEST_P(CloseOrHide, LetsGoOfWhatThePlateStarted)
         for (const char* id : kIds)
             EXPECT_EQ(log.count(GestureLog::Kind::End, id), 1) << id;
     }
+    if (c.running == Running::HandleHeld)
+        EXPECT_EQ(log.count(GestureLog::Kind::End, "anat.beak_mm"), 1);
+    if (c.running == Running::SliderHeld)
+        EXPECT_EQ(log.count(GestureLog::Kind::End, "anat.tuning"), 1);
     if (c.ending != Ending::Close)
     {
         EXPECT_FALSE(page.animating());
         EXPECT_FALSE(page.state().morph.has_value());
+        EXPECT_FALSE(page.state().drag.has_value());
+        EXPECT_FALSE(page.state().sliderDrag);
         // Shown again, it starts afresh.
         screen.window.setVisible(true);
         screen.editor->setVisible(true);
         EXPECT_TRUE(page.animating());
+        EXPECT_EQ(page.animationInterval(), 16);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCase, CloseOrHide,
     ::testing::Values(Case { Running::Morph, Ending::Close }, Case { Running::Morph, Ending::HideWindow },
-                      Case { Running::Morph, Ending::HideEditor }, Case { Running::Sing, Ending::Close },
+                      Case { Running::Morph, Ending::HideEditor }, Case { Running::HandleHeld, Ending::Close },
+                      Case { Running::HandleHeld, Ending::HideWindow }, Case { Running::HandleHeld, Ending::HideEditor },
+                      Case { Running::SliderHeld, Ending::Close }, Case { Running::SliderHeld, Ending::HideWindow },
+                      Case { Running::SliderHeld, Ending::HideEditor }, Case { Running::Sing, Ending::Close },
                       Case { Running::Sing, Ending::HideWindow }, Case { Running::Sing, Ending::HideEditor },
                       Case { Running::HeldKey, Ending::Close }, Case { Running::HeldKey, Ending::HideWindow },
                       Case { Running::HeldKey, Ending::HideEditor }),

@@ -91,6 +91,7 @@ TEST(Editor, SnapshotsAtRestAndSinging)
     const juce::File singing = kOutput.getChildFile("plate_singing.png");
     {
         OrvaneAudioProcessorEditor editor(processor);
+        editor.page().state().settleFit();
         ASSERT_TRUE(writePng(renderComponent(editor, 1.0f), rest));
     }
     orvane::test::singPhrase(processor.getPlateFeed(), 700, 3400.0f, 1500.0f, 0.11f, 50, 4);
@@ -98,6 +99,7 @@ TEST(Editor, SnapshotsAtRestAndSinging)
         OrvaneAudioProcessorEditor editor(processor);
         ASSERT_TRUE(poseSingingFromFeed(editor.page()));
         EXPECT_GT(editor.page().state().singEnv, 0.05);
+        editor.page().state().settleFit();
         ASSERT_TRUE(writePng(renderComponent(editor, 1.0f), singing));
     }
     const juce::Image a = juce::ImageFileFormat::loadFrom(rest);

@@ -58,6 +58,15 @@ public:
         return found;
     }
 
+    // The faults one to a line; empty when the host's rules all held.
+    std::string report() const
+    {
+        std::string out;
+        for (const auto& line : faults())
+            out += line + "\n";
+        return out;
+    }
+
     int count(Kind kind, const juce::String& id) const
     {
         int n = 0;

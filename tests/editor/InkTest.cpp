@@ -328,3 +328,146 @@ TEST(Poly, ClosedPolygonThroughEveryPoint)
     EXPECT_FALSE(tri.contains(8.0f, 8.0f));
     EXPECT_EQ(tri.getBounds(), juce::Rectangle<float>(0, 0, 10, 10));
 }
+
+TEST(Patterns, CoarserLevelsAverageTheTile)
+{
+    Patterns p;
+    for (const Pattern* pattern : { &p.air, &p.skin, &p.lips, &p.hill4 })
+    {
+        const juce::Image& fine = pattern->image;
+        ASSERT_EQ(pattern->coarser[0].getWidth(), fine.getWidth() / 2);
+        ASSERT_EQ(pattern->coarser[1].getHeight(), fine.getHeight() / 4);
+        // Each pixel of a level is the mean of the 2 x 2 block above it.
+        for (int level = 0; level < 2; ++level)
+        {
+            const juce::Image& above = level == 0 ? fine : pattern->coarser[0];
+            const juce::Image& here = pattern->coarser[static_cast<size_t>(level)];
+            for (const auto& [x, y] : { std::pair { 0, 0 }, { 1, 2 }, { here.getWidth() - 1, here.getHeight() - 1 } })
+            {
+                int sum = 0;
+                for (int k = 0; k < 4; ++k)
+                    sum += above.getPixelAt(2 * x + k % 2, 2 * y + k / 2).getGreen();
+                EXPECT_NEAR(here.getPixelAt(x, y).getGreen(), sum / 4.0, 1.0) << "level " << level << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(Patterns, FillSamplesTheLevelOfItsScale)
+{
+    // Sampled nearest-pixel at exactly 4, 2 and 1 pixels per unit, a fill
+    // shows the pixels of the tile's level at that resolution one for one
+    // (within the framework's rounding of the blend), and not another level's.
+    Patterns p;
+    const Pattern& tile = p.bone;
+    const juce::Image* levels[3] = { &tile.image, &tile.coarser[0], &tile.coarser[1] };
+    const float scales[3] = { 4.0f, 2.0f, 1.0f };
+    auto largestDifference = [](const juce::Image& drawn, const juce::Image& level) {
+        int worst = 0;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+            {
+                const auto a = drawn.getPixelAt(x, y), b = level.getPixelAt(x % level.getWidth(), y % level.getHeight());
+                worst = std::max({ worst, std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                   std::abs(a.getBlue() - b.getBlue()) });
+            }
+        return worst;
+    };
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(scales[i]);
+        juce::Image image = blank(64, 64);
+        {
+            juce::Graphics g(image);
+            g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+            g.addTransform(juce::AffineTransform::scale(scales[i]));
+            juce::Path all;
+            all.addRectangle(0.0f, 0.0f, 64.0f, 64.0f);
+            fillPat(g, all, tile, 1.0f);
+        }
+        for (int j = 0; j < 3; ++j)
+        {
+            if (i == j)
+                EXPECT_LE(largestDifference(image, *levels[j]), 3);
+            else
+                EXPECT_GT(largestDifference(image, *levels[j]), 20) << "looks like level " << j;
+        }
+    }
+}
+
+TEST(Primitives, StrokePiecesDrawsRoundEndedStrokes)
+{
+    // Against the general stroke: the same ink, round ends included, give or
+    // take the edge pixels of the ends' polygons.
+    juce::Path hatch;
+    for (int k = 0; k < 6; ++k)
+        hatch.addPath(segment(4.0f + 6.0f * k, 6.0f, 9.0f + 5.0f * k, 30.0f));
+    juce::Path ring;
+    ring.addEllipse(6.0f, 6.0f, 28.0f, 28.0f);
+    const struct
+    {
+        const char* what;
+        juce::Path path;
+        float width;
+    } rows[] = {
+        { "dashed line", dashed(segment(2.0f, 20.0f, 38.0f, 20.0f), 5.0f, 3.0f, 0.0f), 2.0f },
+        { "dashed ring", dashed(ring, 4.0f, 3.0f, 1.0f), 1.5f },
+        { "hatching", hatch, 1.2f },
+    };
+    for (const float scale : { 1.0f, 6.0f })
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(::testing::Message() << row.what << " at scale " << scale);
+            const int size = juce::roundToInt(40 * scale);
+            juce::Image general = blank(size, size), pieces = blank(size, size);
+            {
+                juce::Graphics g(general);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                stroke(g, row.path, row.width, ink::ink);
+            }
+            {
+                juce::Graphics g(pieces);
+                g.addTransform(juce::AffineTransform::scale(scale));
+                strokePieces(g, row.path, row.width, ink::ink);
+            }
+            double inkGeneral = 0.0, inkPieces = 0.0;
+            int worst = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                {
+                    const int a = general.getPixelAt(x, y).getAlpha(), b = pieces.getPixelAt(x, y).getAlpha();
+                    inkGeneral += a;
+                    inkPieces += b;
+                    worst = std::max(worst, std::abs(a - b));
+                }
+            EXPECT_NEAR(inkPieces / inkGeneral, 1.0, 0.03);
+            EXPECT_LE(worst, 96); // only where an end's polygon cuts a pixel differently
+        }
+}
+
+TEST(Primitives, StrokePiecesHandsOtherPathsToStroke)
+{
+    juce::Path bent;
+    bent.startNewSubPath(4.0f, 4.0f);
+    bent.lineTo(30.0f, 10.0f);
+    bent.lineTo(12.0f, 34.0f);
+    juce::Path curved;
+    curved.startNewSubPath(4.0f, 30.0f);
+    curved.quadraticTo(20.0f, 0.0f, 36.0f, 30.0f);
+    for (const juce::Path* path : { &bent, &curved })
+    {
+        juce::Image general = blank(), pieces = blank();
+        {
+            juce::Graphics g(general);
+            stroke(g, *path, 2.0f, ink::sienna, 0.8f);
+        }
+        {
+            juce::Graphics g(pieces);
+            strokePieces(g, *path, 2.0f, ink::sienna, 0.8f);
+        }
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                ASSERT_EQ(general.getPixelAt(x, y), pieces.getPixelAt(x, y)) << x << "," << y;
+        EXPECT_FALSE(untouched(pieces));
+    }
+}

@@ -5,6 +5,7 @@
 #include "PlateState.h"
 #include "PluginProcessor.h"
 #include "ProcessorPlateHost.h"
+#include "Snapshot.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -74,10 +75,49 @@ struct PlateOnProcessor
         page.mouseUp(pointerAt(page, centre));
     }
 
+    // The pointer as the framework drives the page, in page units.
+    void move(juce::Point<float> p) { page.mouseMove(pointerAt(page, p)); }
+    void down(juce::Point<float> p, int clicks = 1) { page.mouseDown(pointerAt(page, p, clicks)); }
+    void dragTo(juce::Point<float> p) { page.mouseDrag(pointerAt(page, p)); }
+    void up(juce::Point<float> p, int clicks = 1) { page.mouseUp(pointerAt(page, p, clicks)); }
+    // Down, up, down, up, double-click: the framework's order.
+    void doubleClick(juce::Point<float> p)
+    {
+        down(p);
+        up(p);
+        down(p, 2);
+        up(p, 2);
+        page.mouseDoubleClick(pointerAt(page, p, 2));
+    }
+
+    // Draws the page once, as the display would: the figures place the handles.
+    void paint() { renderPage(page, 1.0f); }
+
+    int handleIndex(const juce::String& name)
+    {
+        for (size_t i = 0; i < state().handles.size(); ++i)
+            if (state().handles[i].name == name)
+                return static_cast<int>(i);
+        return -1;
+    }
+
+    // Where a handle's ring is drawn, in page units.
+    juce::Point<float> handlePoint(const juce::String& name)
+    {
+        const auto v = state().handleOnPage(handleIndex(name));
+        return { static_cast<float>(v.x), static_cast<float>(v.y) };
+    }
+
     void setPlain(const juce::String& id, float value)
     {
         auto* p = processor.getParameterTree().getParameter(id);
         p->setValueNotifyingHost(p->convertTo0to1(value));
+    }
+
+    float plain(const juce::String& id)
+    {
+        auto* p = processor.getParameterTree().getParameter(id);
+        return p->convertFrom0to1(p->getValue());
     }
 
     OrvaneAudioProcessor processor;

@@ -53,13 +53,6 @@ void expectOneGesturePerAnatomyParameter(const GestureLog& log)
     }
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string out;
-    for (const auto& line : lines)
-        out += line + "\n";
-    return out;
-}
 } // namespace
 
 class SpecimenButton : public ::testing::TestWithParam<int>
@@ -77,7 +70,7 @@ TEST_P(SpecimenButton, GlidesToTheBirdInsideOneGesturePerParameter)
     f.press(index);
     f.run(0.7);
 
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     expectOneGesturePerAnatomyParameter(log);
     const Params held = f.processor.anatomyParams();
     for (int k = 0; k < 11; ++k)
@@ -125,7 +118,7 @@ TEST(SpecimenButtons, TheBirdOnShowStillOpensAndClosesItsGesturesAndStaysLit)
         f.run(0.016);
         ASSERT_TRUE(f.state().buttons[0].on()) << "tick " << i;
     }
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     expectOneGesturePerAnatomyParameter(log);
     for (const char* id : kIds)
         EXPECT_TRUE(log.values(id).empty()) << id;
@@ -167,7 +160,7 @@ TEST(SpecimenButtons, SecondSpecimenMidMorphGlidesOnFromTheValuesOnShow)
             }
     }
     f.run(0.7);
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     expectOneGesturePerAnatomyParameter(log);
     EXPECT_TRUE(showsSpecimen(f.processor.anatomyParams(), specimens()[6].params));
     EXPECT_EQ(f.processor.anatomyParams().tremor, 0.75);
@@ -182,7 +175,7 @@ TEST(SpecimenButtons, DoubleClickResetGlidesOnePartBackAndSkipsTheOthers)
     GestureLog log(f.processor);
     f.state().morphPartToFinch(3); // beak_mm
     f.run(0.7);
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     expectOneGesturePerAnatomyParameter(log);
     for (const char* id : kIds)
         if (juce::String(id) != "anat.beak_mm")
@@ -207,7 +200,7 @@ TEST(SpecimenButtons, AGestureHeldElsewhereAndAMorphGiveTheHostOneGesture)
     gestures.release("anat.beak_mm", GestureOwner::Handle); // released again: no end
     f.run(0.7);
     EXPECT_FALSE(gestures.isOpen("anat.beak_mm"));
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     expectOneGesturePerAnatomyParameter(log);
 }
 
@@ -261,7 +254,7 @@ TEST(AnatomySwitch, ButtonsWriteItInsideItsOwnGesture)
         EXPECT_EQ(f.state().buttons[orvane::test::kAsRecorded].on(), step.asRecordedLit);
         EXPECT_EQ(f.state().buttons[orvane::test::kThisSpecimen].on(), !step.asRecordedLit);
     }
-    EXPECT_EQ(joined(log.faults()), "");
+    EXPECT_EQ(log.report(), "");
     EXPECT_EQ(log.count(Kind::Begin, "anat.on"), presses);
     EXPECT_EQ(log.count(Kind::End, "anat.on"), presses);
 }

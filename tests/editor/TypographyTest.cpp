@@ -230,3 +230,32 @@ TEST(Typography, FittedTextIsSqueezedIntoItsPlace)
     EXPECT_LE(inkExtent(narrow).getRight(), 50 + 92 + 1);
     EXPECT_NEAR(inkExtent(narrow).getX(), inkExtent(wide).getX(), 1);
 }
+
+TEST(Typography, FittedTextIsSqueezedAboutItsAnchor)
+{
+    const juce::String s = "pressed: overtones +30 dB";
+    const float natural = layoutNow(s, Type::Note).width;
+    const float room = natural / 2.0f;
+    const struct
+    {
+        Anchor anchor;
+        float left, right; // where the squeezed ink must lie, about x = 200
+    } rows[] = {
+        { Anchor::Left, 200.0f, 200.0f + room },
+        { Anchor::Right, 200.0f - room, 200.0f },
+        { Anchor::Centre, 200.0f - room / 2.0f, 200.0f + room / 2.0f },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(static_cast<int>(row.anchor));
+        juce::Image image(juce::Image::ARGB, 400, 60, true);
+        {
+            juce::Graphics g(image);
+            EXPECT_NEAR(textFitted(g, s, 200.0f, 40.0f, Type::Note, room, juce::Colours::black, row.anchor), room, 1e-3f);
+        }
+        const auto ink = inkExtent(image);
+        EXPECT_GE(ink.getX(), row.left - 1.0f);
+        EXPECT_LE(ink.getRight(), row.right + 1.0f);
+        EXPECT_GT(ink.getWidth(), room - 6.0f); // squeezed, not cut
+    }
+}

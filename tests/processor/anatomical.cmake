@@ -7,4 +7,6 @@ orvane_test(processor_anatomical_tests
     anatomical/AnatomicalOutputTest.cpp
     anatomical/ProcessorPhysiologyTest.cpp
     anatomical/VoiceParamReaderTest.cpp
-  LIBS Orvane orvane_heap_watch)
+    anatomical/PerformArticulationTest.cpp
+    anatomical/PerformPathTest.cpp
+  LIBS Orvane orvane_heap_watch orvane_lock_watch)

@@ -1,11 +1,17 @@
-// Counts heap allocations made while blocks are processed, after preparation:
-// the audio thread must never allocate. The shared heap watch counts the C
-// allocator, which the framework uses directly, as well as operator new.
+// Counts heap allocations and lock acquisitions made while blocks are
+// processed, after preparation: the audio thread must never allocate or
+// lock. The shared heap watch counts the C allocator, which the framework
+// uses directly, as well as operator new; the lock watch counts the POSIX
+// mutex and read-write lock entry points.
 #include "AnatomicalFixture.h"
 
 #include "support/HeapWatch.h"
+#include "support/LockWatch.h"
+
+#include <mutex>
 
 using fenwip::testing::HeapWatch;
+using fenwip::testing::LockWatch;
 
 namespace
 {
@@ -22,6 +28,14 @@ TEST(AllocationCounter, SeesTheFrameworkAndTheStandardLibrary)
         std::vector<float> grown;
         grown.resize(1000);
         EXPECT_GT(watch.counts().allocations, 0);
+    }
+    {
+        std::mutex mutex;
+        juce::CriticalSection section;
+        LockWatch watch;
+        { std::lock_guard<std::mutex> hold(mutex); }
+        { const juce::ScopedLock hold(section); }
+        EXPECT_EQ(watch.acquisitions(), 2);
     }
 }
 
@@ -56,6 +70,62 @@ TEST_F(AnatomicalFixture, TheWatchSeesTheFrameworkAllocateInAProcessorBlock)
     }
 }
 
+// Sixteen perform voices with stealing, releases, all-sound-off and
+// all-notes-off, changes of polyphony and mode, and the engine switch's
+// release and return: no allocation and no lock in any block.
+TEST_F(AnatomicalFixture, PerformModeNeitherAllocatesNorLocks)
+{
+    perform();
+    setPlain("perf.polyphony", 16.0f);
+    setPlain("perf.leash", 0.6f); // the gesture engines sing too
+    preparePath();
+    juce::AudioBuffer<float> buffer(2, 256);
+    std::vector<juce::MidiBuffer> script(13);
+    for (int n = 0; n < 20; ++n) // 20 notes on 16 slots: four steals
+        script[0].addEvent(noteOn(60 + n, 100), n * 7);
+    script[1].addEvent(noteOff(62), 3);
+    script[1].addEvent(noteOn(62, 80), 90); // restart while it fades
+    script[2].addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+    script[3].addEvent(juce::MidiMessage::controllerEvent(1, 123, 0), 10);
+    for (int n = 0; n < 16; ++n)
+        script[4].addEvent(noteOn(70 + n, 110), n);
+    script[6].addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 5);
+    for (int n = 0; n < 16; ++n)
+        script[7].addEvent(noteOn(72 + n, 90), 2 * n);
+    for (int n = 0; n < 8; ++n)
+        script[12].addEvent(noteOn(64 + n, 90), 3 * n);
+    const juce::MidiBuffer none;
+    auto& polyphony = param("perf.polyphony");
+    auto& mode = param("perf.mode");
+    long totalHeapCalls = 0, totalLocks = 0;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t b = 0; b < script.size(); ++b)
+        {
+            // Parameter changes are the host's, not counted.
+            if (b == 5)
+                polyphony.setValueNotifyingHost(polyphony.convertTo0to1(1.0f));
+            if (b == 6)
+                polyphony.setValueNotifyingHost(polyphony.convertTo0to1(16.0f));
+            if (b == 8)
+                mode.setValueNotifyingHost(1.0f);
+            if (b == 9)
+                mode.setValueNotifyingHost(0.0f);
+            HeapWatch heap;
+            LockWatch locks;
+            for (int block = 0; block < 8; ++block)
+                path.process(buffer, 256, block == 0 ? script[b] : none, nullptr, cache());
+            if (b == 10)
+                path.releaseForSwitch();
+            if (b == 11)
+                path.enterFromWhistle();
+            totalHeapCalls += heap.counts().allocations + heap.counts().releases;
+            totalLocks += locks.acquisitions();
+        }
+    EXPECT_EQ(totalHeapCalls, 0);
+    EXPECT_EQ(totalLocks, 0);
+    EXPECT_GT(path.performVoices().activeHeldCount(), 0) << "the script ends with voices held";
+}
+
 TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
 {
     physiology();
@@ -83,22 +153,26 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
     juce::MidiBuffer hostMidi;
     hostMidi.ensureSize(4096);
     auto& voiceType = *processor->getParameterTree().getParameter("voice.type");
+    auto& mode = *processor->getParameterTree().getParameter("perf.mode");
     long allocations = 0, releases = 0;
-    for (float type : {1.0f, 0.0f, 1.0f})
-    {
-        voiceType.setValueNotifyingHost(type); // message-thread work, not counted
-        HeapWatch watch;
-        for (int block = 0; block < 20; ++block)
+    for (float modeValue : {1.0f, 0.0f}) // physiology, then perform
+        for (float type : {1.0f, 0.0f, 1.0f})
         {
-            hostMidi.clear();
-            if (block % 10 == 0)
-                hostMidi.addEvents(midi, 0, 512, 0);
-            processor->processBlock(buffer, hostMidi);
+            // Message-thread work, not counted.
+            mode.setValueNotifyingHost(modeValue);
+            voiceType.setValueNotifyingHost(type);
+            HeapWatch watch;
+            for (int block = 0; block < 20; ++block)
+            {
+                hostMidi.clear();
+                if (block % 10 == 0)
+                    hostMidi.addEvents(midi, 0, 512, 0);
+                processor->processBlock(buffer, hostMidi);
+            }
+            allocations += watch.counts().allocations;
+            releases += watch.counts().releases;
         }
-        allocations += watch.counts().allocations;
-        releases += watch.counts().releases;
-    }
-    EXPECT_EQ(allocations, 0) << "the processor's blocks, switching engines both ways";
-    EXPECT_EQ(releases, 0) << "the processor's blocks, switching engines both ways";
+    EXPECT_EQ(allocations, 0) << "the processor's blocks, switching engines both ways in both modes";
+    EXPECT_EQ(releases, 0) << "the processor's blocks, switching engines both ways in both modes";
 }
 } // namespace
