@@ -210,8 +210,12 @@ TEST_F(PerformArticulation, MotionZeroHasNoScoopVibratoOrFall)
     setPlain("perf.polyphony", 1.0f);
     setPlain("resp.release_ms", 200.0f);
     preparePath();
-    const auto d = deviation(holdAndRelease(0.512, 12));
-    for (std::size_t i = (std::size_t) (0.01 * kRate); i < (std::size_t) (0.7 * kRate); ++i)
+    // Twenty blocks after the release: the 0.7 s looked at lie inside the
+    // track (twelve ended it short of them).
+    const auto d = deviation(holdAndRelease(0.512, 20));
+    const auto end = (std::size_t) (0.7 * kRate);
+    ASSERT_GE(d.size(), end);
+    for (std::size_t i = (std::size_t) (0.01 * kRate); i < end; ++i)
         ASSERT_LT(std::fabs(d[i]), 10.0) << "at " << i / kRate << " s";
 }
 // Every MIDI event cuts the audio into shorter pieces, but the chains step
