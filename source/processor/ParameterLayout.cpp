@@ -78,8 +78,8 @@ const ChoiceRule kChoiceRules[] = {
 class SeedParameter : public juce::AudioParameterInt
 {
 public:
-    SeedParameter(const juce::ParameterID& pid, const juce::String& name, int minValue, int maxValue, int defaultValue)
-        : juce::AudioParameterInt(pid, name, minValue, maxValue, defaultValue),
+    SeedParameter(const juce::ParameterID& pid, const juce::String& parameterName, int minValue, int maxValue, int defaultValue)
+        : juce::AudioParameterInt(pid, parameterName, minValue, maxValue, defaultValue),
           lowest(minValue), highest(maxValue), plain((double) defaultValue),
           range((float) minValue, (float) maxValue,
                 [](float start, float end, float v) { return juce::jlimit(start, end, v * (end - start) + start); },
