@@ -78,9 +78,9 @@ const ChoiceRule kChoiceRules[] = {
 class SeedParameter : public juce::AudioParameterInt
 {
 public:
-    SeedParameter(const juce::ParameterID& pid, const juce::String& parameterName, int minValue, int maxValue, int defaultValue)
-        : juce::AudioParameterInt(pid, parameterName, minValue, maxValue, defaultValue),
-          lowest(minValue), highest(maxValue), plain((double) defaultValue),
+    SeedParameter(const juce::ParameterID& pid, const juce::String& parameterName, int minValue, int maxValue, int initialValue)
+        : juce::AudioParameterInt(pid, parameterName, minValue, maxValue, initialValue),
+          lowest(minValue), highest(maxValue), plain((double) initialValue),
           range((float) minValue, (float) maxValue,
                 [](float start, float end, float v) { return juce::jlimit(start, end, v * (end - start) + start); },
                 [](float start, float end, float v) { return juce::jlimit(0.0f, 1.0f, (v - start) / (end - start)); },
@@ -110,7 +110,7 @@ public:
     }
 
 private:
-    double normalise(double value) const { return highest > lowest ? (value - lowest) / (highest - lowest) : 0.0; }
+    double normalise(double plainValue) const { return highest > lowest ? (plainValue - lowest) / (highest - lowest) : 0.0; }
 
     double denormalise(float normalised) const
     {
