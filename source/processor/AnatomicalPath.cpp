@@ -1,5 +1,6 @@
 #include "AnatomicalPath.h"
 
+#include "PerformParamReader.h"
 #include "VoiceParamReader.h"
 
 #include "dsp/SoftClip.h"
@@ -34,7 +35,9 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
     sampleRate = hostRate > 0.0 ? hostRate : 48000.0;
     crossfadeSamples = juce::jmax(1, (int) std::lround(0.01 * hostRate));
     releasedSamples = -1;
-    physiologyVoice.prepare(orvane::anatomical::voiceProcessSpec(hostRate, params));
+    const auto processSpec = orvane::anatomical::voiceProcessSpec(hostRate, params);
+    physiologyVoice.prepare(processSpec);
+    allocator.prepare(processSpec, sampleRate);
 
     mixL.assign((size_t) juce::jmax(1, bufferLength), 0.0f);
     mixR.assign((size_t) juce::jmax(1, bufferLength), 0.0f);
@@ -48,16 +51,20 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
     physiologyVoice.jumpOutputGain((float) settings.outputGainDb);
     physiologyVoice.outGainDbFrom = physiologyVoice.outGainDbTo = (float) settings.outputGainDb;
     physiologyVoice.primeLabial(lastFrame);
+    allocator.primeVoices(settings, lastFrame);
+    gridPhase = 0;
+    noteOnSinceStep = false;
 
     master.prepare(sampleRate, params.value(fenwip::row::kOutMasterDb));
 }
 
 void AnatomicalPath::releaseForSwitch() noexcept
 {
-    // Perform mode releases every held slot here, as its note-off would, once
-    // it exists.
+    // The perform voices all fade out now (their layout is off until the
+    // engine returns), under the crossfade.
     latchedAtSwitch = keyboard.noteLatched;
     keyboard.releaseForSwitch();
+    allocator.setLayout(fenwip::control::PerformLayout::off, keyboard.currentNote, keyboard.currentVelocity, false);
     releasedSamples = 0;
 }
 
@@ -89,20 +96,24 @@ void AnatomicalPath::enterFromWhistle() noexcept
 void AnatomicalPath::allNotesOff() noexcept
 {
     keyboard.releaseHeldNotes();
+    allocator.releaseHeld();
+}
+
+void AnatomicalPath::setClockForTesting(Clock newClock) noexcept
+{
+    clock = newClock;
 }
 
 void AnatomicalPath::process(juce::AudioBuffer<float>& out, int numSamples, const juce::MidiBuffer& midi,
                              juce::AudioPlayHead* playHead, const ParamCache& params) noexcept
 {
-    const auto start = nowNanos();
+    const auto start = clock != nullptr ? clock() : nowNanos();
     numSamples = juce::jmin(numSamples, out.getNumSamples());
     if (numSamples <= 0 || mixL.empty())
         return;
     restartAfterSwitchIfDue(numSamples, params);
     readTransport(playHead);
-    polyphony = params.raw(fenwip::row::kPerfPolyphony) != nullptr
-                    ? (int) juce::jlimit<std::int64_t>(1, 16, params.integer(fenwip::row::kPerfPolyphony))
-                    : 1;
+    polyphony = orvane::anatomical::voiceLimit(params);
     spread = juce::jlimit(0.0f, 1.0f, params.value(fenwip::row::kOutStereoSpread));
     physiologyVoice.applySettings(readSettings(params));
     outGainDb = params.value(fenwip::row::kOutGainDb);
@@ -152,7 +163,8 @@ void AnatomicalPath::processSubBlocks(int n, const juce::MidiBuffer& midi, int s
         for (; next != last && eventPosition(*next, blockLength) <= startSample + pos; ++next)
             applyEvent(*next, params);
 
-        int end = juce::jmin(pos + kControlBlock, n);
+        // Sub-blocks end at the perform voices' grid points too.
+        int end = juce::jmin(pos + kControlBlock - gridPhase, n);
         if (next != last)
         {
             const int at = eventPosition(*next, blockLength) - startSample;
@@ -163,24 +175,26 @@ void AnatomicalPath::processSubBlocks(int n, const juce::MidiBuffer& midi, int s
 
         auto frame = holdingControls() ? lastFrame : readControlFrame(params);
         const bool physiology = physiologyMode(params);
+        syncPerformLayout(params, physiology);
+        if (gridPhase == 0)
+            stepPerform(params);
         if (physiology)
             renderPhysiology(pos, end, frame);
-        else
-            renderPerform(pos, end);
-        outputStage(pos, end, physiology, params.value(fenwip::row::kOutMasterDb));
+        renderPerform(pos, end, physiology);
+        outputStage(pos, end, params.value(fenwip::row::kOutMasterDb));
         lastFrame = frame;
         advanceTempoClock(end - pos);
+        gridPhase = (gridPhase + end - pos) % kControlBlock;
         pos = end;
     }
 }
 
 void AnatomicalPath::applyEvent(const juce::MidiMessageMetadata& event, const ParamCache& params) noexcept
 {
-    keyboard.apply(event.data, event.numBytes);
+    const auto effect = keyboard.apply(event.data, event.numBytes);
     if (physiologyMode(params))
         keyboard.refreshPhysioBeta();
-    // Perform mode hands note-ons and note-offs to the voice allocator here
-    // once it exists; all notes off is a note-off of every held slot.
+    routePerformEvent(effect, params);
 }
 
 void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept
@@ -193,14 +207,7 @@ void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& fr
     physiologyVoice.render(end - pos, mixL.data() + pos);
 }
 
-void AnatomicalPath::renderPerform(int pos, int end) noexcept
-{
-    // The perform voices are not built yet: perform mode is silent.
-    std::fill(mixL.begin() + pos, mixL.begin() + end, 0.0f);
-    std::fill(mixR.begin() + pos, mixR.begin() + end, 0.0f);
-}
-
-void AnatomicalPath::outputStage(int pos, int end, bool physiology, float masterDb) noexcept
+void AnatomicalPath::outputStage(int pos, int end, float masterDb) noexcept
 {
     using fenwip::dsp::softClip;
     master.setTargetDb(masterDb);
@@ -210,9 +217,7 @@ void AnatomicalPath::outputStage(int pos, int end, bool physiology, float master
     {
         const float gain = master.nextGain();
         left[i] = softClip(left[i] * gain);
-        // The physiology voice is mono: the right mix takes the left, so a
-        // block that changes mode fills the right channel consistently.
-        right[i] = physiology ? left[i] : softClip(right[i] * gain);
+        right[i] = softClip(right[i] * gain);
     }
 }
 
@@ -225,7 +230,8 @@ void AnatomicalPath::advanceTempoClock(int length) noexcept
 void AnatomicalPath::updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept
 {
     const double duration = (double) numSamples / sampleRate;
-    const double elapsed = elapsedOverride >= 0.0 ? elapsedOverride : (double) (nowNanos() - startNanos) * 1.0e-9;
-    // No perform voices sound yet, so none are active and held.
-    guard.update(elapsed, duration, 0);
+    const auto end = clock != nullptr ? clock() : nowNanos();
+    const double elapsed = (double) (end - startNanos) * 1.0e-9;
+    if (guard.update(elapsed, duration, allocator.activeHeldCount()))
+        allocator.shedOldestHeld();
 }

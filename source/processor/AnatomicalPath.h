@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParamCache.h"
+#include "VoiceAllocator.h"
 
 #include "control/AnatomicalMidiState.h"
 #include "control/CpuGuard.h"
@@ -12,8 +13,13 @@
 #include <vector>
 
 // The physical-model engine as the processor drives it: MIDI state, control
-// sub-blocks cut at events, the physiology voice (the perform voices join
-// with their allocator), master gain and clipper, CPU guard and transport.
+// sub-blocks cut at events, the physiology voice, the sixteen perform voices
+// of the allocator, master gain and clipper, CPU guard and transport.
+//
+// The perform voices' control runs on a fixed grid of 32 samples that spans
+// blocks: sub-blocks also end at grid points, and the chains step once at
+// each, however densely MIDI cuts the audio between, so vibrato, glides,
+// fades and tempo sync keep real time.
 class AnatomicalPath
 {
 public:
@@ -73,17 +79,21 @@ public:
     // Audio thread: releases every held note as a note-off would (bypass).
     void allNotesOff() noexcept;
 
+    // The CPU guard's clock (a monotonic reading in nanoseconds, read at
+    // the start and the end of every block); tests inject one. Null: the
+    // steady clock.
+    using Clock = std::int64_t (*)() noexcept;
+    void setClockForTesting(Clock newClock) noexcept;
+
     const fenwip::control::AnatomicalMidiState& midiState() const noexcept { return keyboard; }
     const fenwip::BirdVoice& voice() const noexcept { return physiologyVoice; }
     const fenwip::ControlFrame& lastControlFrame() const noexcept { return lastFrame; }
     const fenwip::control::CpuGuard& cpuGuard() const noexcept { return guard; }
     const Transport& transport() const noexcept { return host; }
     int voiceLimit() const noexcept { return polyphony; }
+    const VoiceAllocator& performVoices() const noexcept { return allocator; }
     float stereoSpread() const noexcept { return spread; }
 
-    // Seconds a block may be measured as taking; tests use it to drive the
-    // guard. Negative: use the clock.
-    void overrideElapsedForTesting(double seconds) noexcept { elapsedOverride = seconds; }
 
 private:
     void readTransport(juce::AudioPlayHead* playHead) noexcept;
@@ -91,8 +101,12 @@ private:
                           const ParamCache& params) noexcept;
     void applyEvent(const juce::MidiMessageMetadata& event, const ParamCache& params) noexcept;
     void renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept;
-    void renderPerform(int pos, int end) noexcept;
-    void outputStage(int pos, int end, bool physiology, float masterDb) noexcept;
+    // Perform mode (AnatomicalPerform.cpp).
+    void routePerformEvent(const fenwip::control::MidiEffect& effect, const ParamCache& params) noexcept;
+    void syncPerformLayout(const ParamCache& params, bool physiology) noexcept;
+    void stepPerform(const ParamCache& params) noexcept;
+    void renderPerform(int pos, int end, bool physiology) noexcept;
+    void outputStage(int pos, int end, float masterDb) noexcept;
     void advanceTempoClock(int length) noexcept;
     void updateCpuGuard(std::int64_t startNanos, int numSamples) noexcept;
     void restartAfterSwitchIfDue(int numSamples, const ParamCache& params) noexcept;
@@ -105,15 +119,18 @@ private:
     fenwip::ControlFrame lastFrame;
     fenwip::dsp::DecibelSmoother master;
     fenwip::control::CpuGuard guard;
+    VoiceAllocator allocator;
+    Clock clock = nullptr;
     Transport host;
     double sampleRate = 48000.0; // positive: the host's rate or 48000
     int polyphony = 1;
     float spread = 0.3f;
     float outGainDb = 0.0f;
-    double elapsedOverride = -1.0;
     int crossfadeSamples = 1;  // the dispatch's crossfade: max(1, 10 ms at the host's rate)
     int releasedSamples = -1;  // samples rendered since the switch away; -1 when none
     bool latchedAtSwitch = false; // the keyboard played the voice when the switch came
+    int gridPhase = 0;         // samples since the last control step of the perform voices
+    bool noteOnSinceStep = false;
 
     std::vector<float> mixL, mixR;
 };

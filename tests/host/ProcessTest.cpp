@@ -1,7 +1,9 @@
 // Prepare and play through the VST3 interface at the rates and block sizes
 // hosts use, with both engines and across an engine switch: every sample
-// finite and within +-1.
+// finite and within +-1, and perform mode singing its notes.
 #include "HostFixture.h"
+
+#include "analysis/SongAnalysis.h"
 
 #include <ostream>
 #include <tuple>
@@ -60,6 +62,23 @@ host::Phrase shortPhrase()
     return phrase;
 }
 
+// Perform mode sings the phrase: in [60 ms, 120 ms) of a stretch, keys 72
+// and 79 sound at the pitches the control chain folds them to (2093 and
+// 1568 Hz), each clearly above what lies between them.
+void expectPerformSings (const juce::AudioBuffer<float>& out, int start, double rate)
+{
+    const std::vector<float> left (out.getReadPointer (0) + start, out.getReadPointer (0) + out.getNumSamples());
+    const auto from = (std::size_t) (0.06 * rate), length = (std::size_t) (0.06 * rate);
+    EXPECT_GT (songtest::rms (left, from, from + length), 1e-3) << "perform mode sings";
+    const double between = songtest::spectrumAt (left, from, length, rate, songtest::hzOfCents (9350.0));
+    for (double target : { 9600.0, 9100.0 })
+    {
+        const auto peak = songtest::peakNear (left, from, length, rate, songtest::hzOfCents (target), 100.0);
+        EXPECT_NEAR (songtest::centsOfHz (peak.hz), target, 60.0);
+        EXPECT_GT (peak.magnitude, 10.0 * between) << "at " << target << " cents";
+    }
+}
+
 using ProcessCase = std::tuple<double, int, Engine>;
 
 class Process : public ::testing::TestWithParam<ProcessCase> {};
@@ -95,10 +114,13 @@ TEST_P (Process, EverySampleFiniteAndWithinOne)
         session.play (phrase, length / 3, out);
         chooseEngine (*instance, Engine::whistle);
         session.play (phrase, length / 3, out);
+        expectPerformSings (out, (int) (length / 3), rate);
     }
     else
     {
         session.play (phrase, length, out);
+        if (engine == Engine::perform)
+            expectPerformSings (out, 0, rate);
     }
 
     session.release();
@@ -145,6 +167,8 @@ TEST_P (MonoProcess, OneChannelFiniteAndWithinOne)
     const auto stats = host::measure (out);
     EXPECT_EQ (stats.nonFinite, 0) << writeEvidence ("mono_" + juce::String (engineName (GetParam())), out, 48000.0);
     EXPECT_EQ (stats.beyondOne, 0);
+    if (GetParam() == Engine::perform)
+        expectPerformSings (out, 0, 48000.0); // the left mix, slot 0 at the centre
 }
 
 INSTANTIATE_TEST_SUITE_P (Engines, MonoProcess,

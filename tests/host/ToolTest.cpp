@@ -116,7 +116,7 @@ TEST (ToolParameters, AssignmentsByIdNumberOrNameAndTheirRefusals)
     EXPECT_EQ (parameter (*instance, "perf.glide_ms")->getCurrentValueAsText(), "120.0");
 
     const char* refused[] = { "perf.mode=loud", "voice.type=@2", "voice.type=@", "no.such.id=1", "=1",
-                              "perf.mode", "out.master_db=" };
+                              "perf.mode", "out.master_db=", "perf.tempo_sync=On" };
 
     for (const auto* assignment : refused)
     {

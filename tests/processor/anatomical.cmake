@@ -7,4 +7,6 @@ orvane_test(processor_anatomical_tests
     anatomical/AnatomicalOutputTest.cpp
     anatomical/ProcessorPhysiologyTest.cpp
     anatomical/VoiceParamReaderTest.cpp
+    anatomical/PerformArticulationTest.cpp
+    anatomical/PerformPathTest.cpp
   LIBS Orvane)

@@ -69,6 +69,8 @@ bool parseOption (const juce::String& name, const juce::String* value, Options& 
         return needValue() && (parseNumber (*value, 0.001, 3600.0, o.seconds) || badValue ("seconds from 0.001 to 3600"));
     if (name == "--channels")
         return needValue() && (parseInteger (*value, 1, 2, o.channels) || badValue ("1 or 2"));
+    if (name == "--bpm")
+        return needValue() && (parseNumber (*value, 1.0, 999.0, o.bpm) || badValue ("a tempo from 1 to 999 bpm"));
     if (name == "--bits")
         return needValue() && ((parseInteger (*value, 16, 32, o.bits) && (o.bits == 16 || o.bits == 24 || o.bits == 32))
                                || badValue ("16, 24 or 32"));
@@ -172,6 +174,8 @@ render options:
   --midi <file.mid>    play a standard MIDI file instead of the built-in phrase
   --channels <1|2>     mono or stereo output (default 2)
   --bits <16|24|32>    WAV sample format, 32 = float (default 24)
+  --bpm <tempo>        a playing transport at this tempo, from beat 0 at the
+                       start (default: no transport)
   --state-in <file>    restore a state saved by this tool before rendering
   --state-out <file>   save the state after rendering
   --param id=value     set a parameter before rendering (repeatable); id is

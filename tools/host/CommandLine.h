@@ -22,6 +22,7 @@ struct Options
     double seconds = 0.0;         // 0: the MIDI's length plus two seconds of tail
     int channels = 2;
     int bits = 24;
+    double bpm = 0.0;             // render: a playing transport at this tempo; 0: no transport
     bool allParameters = false;   // info: also the hidden MIDI-controller parameters
     bool print = false;           // state: print the plug-in's XML
 };

@@ -184,6 +184,7 @@ int runRender (const Options& options)
     settings.blockSize = options.blockSize;
     settings.varyBlockSizes = options.varyBlocks;
     settings.numChannels = options.channels;
+    settings.bpm = options.bpm;
 
     juce::AudioBuffer<float> audio;
     juce::String error;

@@ -117,6 +117,14 @@ bool setParameterFromText (juce::AudioProcessorParameter& parameter, const juce:
         return false;
     }
 
+    // A continuous parameter reads any text that is not a number as 0 ("On"
+    // would quietly mean off): refuse it.
+    if (! parameter.isDiscrete() && ! text.substring (0, 1).containsAnyOf ("0123456789+-."))
+    {
+        error = "\"" + text + "\" is not a number for " + parameter.getName (1024);
+        return false;
+    }
+
     const auto normalised = parameter.getValueForText (text);
 
     if (! std::isfinite (normalised))

@@ -29,9 +29,24 @@ int BlockSizes::next (juce::int64 remaining)
     return static_cast<int> (juce::jmin (static_cast<juce::int64> (size), remaining));
 }
 
+juce::Optional<juce::AudioPlayHead::PositionInfo> SteadyTransport::getPosition() const
+{
+    PositionInfo info;
+    const double seconds = static_cast<double> (position) / rate;
+    info.setBpm (tempo);
+    info.setTimeSignature (TimeSignature {});
+    info.setTimeInSamples (position);
+    info.setTimeInSeconds (seconds);
+    info.setPpqPosition (seconds * tempo / 60.0);
+    info.setPpqPositionOfLastBarStart (4.0 * std::floor (seconds * tempo / 240.0));
+    info.setIsPlaying (true);
+    return info;
+}
+
 RenderSession::RenderSession (juce::AudioPluginInstance& instanceIn, const RenderSettings& settingsIn)
     : instance (instanceIn),
       settings (settingsIn),
+      transport (settingsIn.bpm, settingsIn.sampleRate),
       sizes (settingsIn.blockSize, settingsIn.varyBlockSizes, settingsIn.blockSizeSeed)
 {
 }
@@ -39,6 +54,8 @@ RenderSession::RenderSession (juce::AudioPluginInstance& instanceIn, const Rende
 RenderSession::~RenderSession()
 {
     release();
+    if (settings.bpm > 0.0)
+        instance.setPlayHead (nullptr);
 }
 
 bool RenderSession::prepare (juce::String& error)
@@ -67,6 +84,8 @@ bool RenderSession::prepare (juce::String& error)
         return false;
     }
 
+    if (settings.bpm > 0.0)
+        instance.setPlayHead (&transport);
     instance.setNonRealtime (true);
     instance.prepareToPlay (settings.sampleRate, settings.blockSize);
     scratch.setSize (juce::jmax (1, instance.getTotalNumOutputChannels()), juce::jmax (1, settings.blockSize));
@@ -104,6 +123,7 @@ void RenderSession::play (const Phrase& phrase, juce::int64 numSamples, juce::Au
             ++nextEvent;
         }
 
+        transport.setSamplePosition (position + done);
         juce::AudioBuffer<float> block (scratch.getArrayOfWritePointers(), channels, n);
         block.clear();
         if (bypassed)

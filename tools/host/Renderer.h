@@ -14,6 +14,23 @@ struct RenderSettings
     bool varyBlockSizes = false;   // sizes 0..blockSize in a fixed pseudo-random order
     juce::uint32 blockSizeSeed = 1;
     int numChannels = 2;           // output bus: 1 (mono) or 2 (stereo)
+    double bpm = 0.0;              // above 0: a playing transport at this tempo
+};
+
+// A host transport that plays from beat 0 at a steady tempo: the position of
+// each block follows from the samples played before it.
+class SteadyTransport : public juce::AudioPlayHead
+{
+public:
+    SteadyTransport (double bpm, double sampleRate) : tempo (bpm), rate (sampleRate) {}
+
+    void setSamplePosition (juce::int64 samples) noexcept { position = samples; }
+    juce::Optional<PositionInfo> getPosition() const override;
+
+private:
+    double tempo;
+    double rate;
+    juce::int64 position = 0;
 };
 
 // The sizes of successive blocks: fixed, or drawn from a seeded sequence that
@@ -64,6 +81,7 @@ public:
 private:
     juce::AudioPluginInstance& instance;
     RenderSettings settings;
+    SteadyTransport transport;
     BlockSizes sizes;
     juce::AudioBuffer<float> scratch;
     juce::MidiBuffer midi;

@@ -29,8 +29,8 @@ void VoiceQuad::prepare(const ProcessSpec& processSpec)
 {
     for (BirdVoice& v : voices)
         v.prepare(processSpec);
-    spec = voices[0].processSpec();
-    decimators.prepare(spec.sampleRate, spec.maximumBlock, spec.oversampling);
+    quadSpec = voices[0].processSpec();
+    decimators.prepare(quadSpec.sampleRate, quadSpec.maximumBlock, quadSpec.oversampling);
     const int capacity = decimators.capacity();
     gaussians.prepare(capacity);
     deviates.assign(static_cast<std::size_t>(kStreams * kLanes * capacity), 0.0f);
@@ -64,7 +64,7 @@ unsigned VoiceQuad::laneSelection(int n, float* const (&out)[kLanes], unsigned a
             std::fill(out[l], out[l] + n, 0.0f);
             continue;
         }
-        if (!prepared || !sameSpec(v.processSpec(), spec))
+        if (!prepared || !sameSpec(v.processSpec(), quadSpec))
         {
             v.render(n, out[l]);
             continue;
@@ -84,7 +84,7 @@ void VoiceQuad::render(int n, float* const (&out)[kLanes], unsigned activeLanes)
     const unsigned selected = laneSelection(n, out, activeLanes);
     if (selected == 0)
         return;
-    const int chunkLimit = spec.maximumBlock;
+    const int chunkLimit = quadSpec.maximumBlock;
     const int f = decimators.factor();
     for (int k = 0; k < n;)
     {

@@ -24,13 +24,13 @@ struct QuadLanes;
 // coupled or sub-stepped lip step, fault recovery) runs on the voice itself.
 //
 // Contract:
-// - prepare(spec) (message thread, allocates) prepares the four voices and
+// - prepare(processSpec) (message thread, allocates) prepares the four voices and
 //   the laned decimators; voice(l) is then used exactly like a BirdVoice
 //   (applySettings, reset, primeLabial, restart, jumpOutputGain, the frames
 //   and gains, the queries), except that it is rendered only through the
 //   quad: its decimators' state lives here, so its own render() would
 //   start from a stale one. Prepare the quad, not its voices one by one:
-//   voices prepared alone with the quad's spec rejoin the lanes, but a
+//   voices prepared alone with the quad's set-up rejoin the lanes, but a
 //   quad never prepared renders each voice on its own.
 // - render(n, out, activeLanes) renders n samples (a control sub-block)
 //   for every lane whose bit is set in activeLanes and whose out[l] is not
@@ -40,7 +40,7 @@ struct QuadLanes;
 //   costs about the same (one vector pass per sample), so fill quads
 //   before opening the next. While every rendered lane's right gate stays
 //   shut (and the sides uncoupled) no right lips are integrated.
-// - A voice prepared on its own with a spec other than the quad's renders
+// - A voice prepared on its own with a set-up other than the quad's renders
 //   through its own scalar path (same output, no lanes).
 // Audio thread for render; it never allocates, locks or throws. Copying is
 // deleted (the quad owns audio buffers).
@@ -68,7 +68,7 @@ private:
     struct Kernel; // the per-sample vector code and its per-voice cases
 
     // The lanes that render through the vector code this sub-block: ready,
-    // prepared with the quad's spec. Writes silence for lanes that are not
+    // prepared with the quad's set-up. Writes silence for lanes that are not
     // ready and renders the others' own way.
     unsigned laneSelection(int n, float* const (&out)[kLanes], unsigned activeLanes) noexcept;
     void syncDecimator(int lane) noexcept;
@@ -92,7 +92,7 @@ private:
     void loadParameters(int lane, int from) noexcept;
 
     std::array<BirdVoice, kLanes> voices;
-    ProcessSpec spec;
+    ProcessSpec quadSpec;
     bool prepared = false;
     dsp::HalfbandCascadeLanes decimators;
     dsp::GaussianLanes gaussians;

@@ -32,17 +32,17 @@ class LaneRig
 public:
     static constexpr int kVoices = 16;
 
-    explicit LaneRig(const ProcessSpec& spec)
+    explicit LaneRig(const ProcessSpec& processSpec)
     {
         for (auto& quad : quads)
         {
             quad = std::make_unique<VoiceQuad>();
-            quad->prepare(spec);
+            quad->prepare(processSpec);
         }
         for (auto& voice : scalars)
         {
             voice = std::make_unique<BirdVoice>();
-            voice->prepare(spec);
+            voice->prepare(processSpec);
         }
     }
 

@@ -220,20 +220,20 @@ TEST(AnatomicalMidiState, PreparationClearsThePlayedStateButKeepsTheLastNote)
     EXPECT_EQ(s.currentNote, 67);
 }
 
-TEST(CpuGuard, ShedsFromTheTenthOverrunAndOnlyPreparationRaisesTheCap)
+TEST(CpuGuard, ShedsFromTheTenthOverrunAndPreparationRaisesTheCap)
 {
     fenwip::control::CpuGuard guard;
     guard.prepare();
     for (int i = 0; i < 9; ++i)
-        guard.update(0.8, 1.0, 3);
+        EXPECT_FALSE(guard.update(0.8, 1.0, 3));
     EXPECT_EQ(guard.cap, 16);
-    guard.update(0.8, 1.0, 3);
-    EXPECT_EQ(guard.cap, 3);
-    guard.update(0.5, 1.0, 5); // within budget: count cleared, cap kept
+    EXPECT_TRUE(guard.update(0.8, 1.0, 3)) << "the tenth sheds the oldest of three";
+    EXPECT_EQ(guard.cap, 2);
+    guard.update(0.001, 0.002, 5); // within budget: count cleared, cap kept
     EXPECT_EQ(guard.overruns, 0);
-    EXPECT_EQ(guard.cap, 3);
+    EXPECT_EQ(guard.cap, 2);
     for (int i = 0; i < 10; ++i)
-        guard.update(0.71, 1.0, 0);
+        EXPECT_FALSE(guard.update(0.71, 1.0, 0));
     EXPECT_EQ(guard.cap, 1);
     guard.update(0.9, 0.0, 0); // no duration: ignored
     EXPECT_EQ(guard.cap, 1);

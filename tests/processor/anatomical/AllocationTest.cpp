@@ -1,17 +1,23 @@
-// Counts heap allocations made while blocks are processed, after preparation:
-// the audio thread must never allocate. This file replaces the global
-// operator new and delete and the C allocator for the whole test binary;
-// counting is on only inside a CountingScope.
+// Counts heap allocations and lock acquisitions made while blocks are
+// processed, after preparation: the audio thread must never allocate or
+// lock. This file replaces the global operator new and delete, the C
+// allocator and the POSIX mutex and read-write lock entry points for the
+// whole test binary; counting is on only inside a CountingScope.
 #include "AnatomicalFixture.h"
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 namespace
 {
 std::atomic<bool> counting {false};
 std::atomic<int> allocations {0};
+std::atomic<int> locks {0};
 
 void noteAllocation() noexcept
 {
@@ -19,11 +25,18 @@ void noteAllocation() noexcept
         allocations.fetch_add(1, std::memory_order_relaxed);
 }
 
+void noteLock() noexcept
+{
+    if (counting.load(std::memory_order_relaxed))
+        locks.fetch_add(1, std::memory_order_relaxed);
+}
+
 struct CountingScope
 {
     CountingScope()
     {
         allocations = 0;
+        locks = 0;
         counting = true;
     }
     ~CountingScope() { counting = false; }
@@ -71,6 +84,42 @@ void free(void* p)
 {
     __libc_free(p);
 }
+
+}
+
+// std::mutex, the framework's critical sections and read-write locks all
+// end in these; the real ones are the C library's, looked up once.
+template <typename Lock>
+int countedLock(int (*&real)(Lock*), const char* name, Lock* lock)
+{
+    noteLock();
+    if (real == nullptr)
+        real = (int (*)(Lock*)) dlsym(RTLD_NEXT, name);
+    return real(lock);
+}
+
+extern "C"
+{
+int pthread_mutex_lock(pthread_mutex_t* m)
+{
+    static int (*real)(pthread_mutex_t*) = nullptr;
+    return countedLock(real, "pthread_mutex_lock", m);
+}
+int pthread_mutex_trylock(pthread_mutex_t* m)
+{
+    static int (*real)(pthread_mutex_t*) = nullptr;
+    return countedLock(real, "pthread_mutex_trylock", m);
+}
+int pthread_rwlock_rdlock(pthread_rwlock_t* l)
+{
+    static int (*real)(pthread_rwlock_t*) = nullptr;
+    return countedLock(real, "pthread_rwlock_rdlock", l);
+}
+int pthread_rwlock_wrlock(pthread_rwlock_t* l)
+{
+    static int (*real)(pthread_rwlock_t*) = nullptr;
+    return countedLock(real, "pthread_rwlock_wrlock", l);
+}
 }
 
 void* operator new(std::size_t size)
@@ -103,6 +152,69 @@ TEST(AllocationCounter, SeesTheFrameworkAndTheStandardLibrary)
         grown.resize(1000);
         EXPECT_GT(allocations.load(), 0);
     }
+    {
+        std::mutex mutex;
+        juce::CriticalSection section;
+        CountingScope scope;
+        { std::lock_guard<std::mutex> hold(mutex); }
+        { const juce::ScopedLock hold(section); }
+        EXPECT_EQ(locks.load(), 2);
+    }
+}
+
+// Sixteen perform voices with stealing, releases, all-sound-off and
+// all-notes-off, changes of polyphony and mode, and the engine switch's
+// release and return: no allocation and no lock in any block.
+TEST_F(AnatomicalFixture, PerformModeNeitherAllocatesNorLocks)
+{
+    perform();
+    setPlain("perf.polyphony", 16.0f);
+    setPlain("perf.leash", 0.6f); // the gesture engines sing too
+    preparePath();
+    juce::AudioBuffer<float> buffer(2, 256);
+    std::vector<juce::MidiBuffer> script(13);
+    for (int n = 0; n < 20; ++n) // 20 notes on 16 slots: four steals
+        script[0].addEvent(noteOn(60 + n, 100), n * 7);
+    script[1].addEvent(noteOff(62), 3);
+    script[1].addEvent(noteOn(62, 80), 90); // restart while it fades
+    script[2].addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+    script[3].addEvent(juce::MidiMessage::controllerEvent(1, 123, 0), 10);
+    for (int n = 0; n < 16; ++n)
+        script[4].addEvent(noteOn(70 + n, 110), n);
+    script[6].addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 5);
+    for (int n = 0; n < 16; ++n)
+        script[7].addEvent(noteOn(72 + n, 90), 2 * n);
+    for (int n = 0; n < 8; ++n)
+        script[12].addEvent(noteOn(64 + n, 90), 3 * n);
+    const juce::MidiBuffer none;
+    auto& polyphony = param("perf.polyphony");
+    auto& mode = param("perf.mode");
+    int totalAllocations = 0, totalLocks = 0;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t b = 0; b < script.size(); ++b)
+        {
+            // Parameter changes are the host's, not counted.
+            if (b == 5)
+                polyphony.setValueNotifyingHost(polyphony.convertTo0to1(1.0f));
+            if (b == 6)
+                polyphony.setValueNotifyingHost(polyphony.convertTo0to1(16.0f));
+            if (b == 8)
+                mode.setValueNotifyingHost(1.0f);
+            if (b == 9)
+                mode.setValueNotifyingHost(0.0f);
+            CountingScope scope;
+            for (int block = 0; block < 8; ++block)
+                path.process(buffer, 256, block == 0 ? script[b] : none, nullptr, cache());
+            if (b == 10)
+                path.releaseForSwitch();
+            if (b == 11)
+                path.enterFromWhistle();
+            totalAllocations += allocations.load();
+            totalLocks += locks.load();
+        }
+    EXPECT_EQ(totalAllocations, 0);
+    EXPECT_EQ(totalLocks, 0);
+    EXPECT_GT(path.performVoices().activeHeldCount(), 0) << "the script ends with voices held";
 }
 
 TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
@@ -131,20 +243,24 @@ TEST_F(AnatomicalFixture, ProcessingNeverAllocates)
     juce::MidiBuffer hostMidi;
     hostMidi.ensureSize(4096);
     auto& voiceType = *processor->getParameterTree().getParameter("voice.type");
+    auto& mode = *processor->getParameterTree().getParameter("perf.mode");
     int total = 0;
-    for (float type : {1.0f, 0.0f, 1.0f})
-    {
-        voiceType.setValueNotifyingHost(type); // message-thread work, not counted
-        CountingScope scope;
-        for (int block = 0; block < 20; ++block)
+    for (float modeValue : {1.0f, 0.0f}) // physiology, then perform
+        for (float type : {1.0f, 0.0f, 1.0f})
         {
-            hostMidi.clear();
-            if (block % 10 == 0)
-                hostMidi.addEvents(midi, 0, 512, 0);
-            processor->processBlock(buffer, hostMidi);
+            // Message-thread work, not counted.
+            mode.setValueNotifyingHost(modeValue);
+            voiceType.setValueNotifyingHost(type);
+            CountingScope scope;
+            for (int block = 0; block < 20; ++block)
+            {
+                hostMidi.clear();
+                if (block % 10 == 0)
+                    hostMidi.addEvents(midi, 0, 512, 0);
+                processor->processBlock(buffer, hostMidi);
+            }
+            total += allocations.load();
         }
-        total += allocations.load();
-    }
-    EXPECT_EQ(total, 0) << "the processor's blocks, switching engines both ways";
+    EXPECT_EQ(total, 0) << "the processor's blocks, switching engines both ways in both modes";
 }
 } // namespace

@@ -3,7 +3,19 @@
 #include "AnatomicalPath.h"
 #include "processor/core/ProcessorFixture.h"
 
+#include <cstdint>
 #include <vector>
+
+// The CPU guard's clock for tests: every block seems to take `blockSeconds`
+// (consecutive readings lie that far apart).
+struct GuardClock
+{
+    static inline std::int64_t reading = 0;
+    static inline std::int64_t step = 0;
+
+    static std::int64_t read() noexcept { return reading += step; }
+    static void blocksTake(double blockSeconds) { step = (std::int64_t) (blockSeconds * 1.0e9); }
+};
 
 // The processor's parameters driving a separate anatomical path, and helpers
 // to play it block by block.
@@ -15,6 +27,12 @@ struct AnatomicalFixture : ProcessorFixture
     {
         setPlain("voice.type", 1.0f);
         setPlain("perf.mode", 1.0f);
+    }
+
+    void perform()
+    {
+        setPlain("voice.type", 1.0f);
+        setPlain("perf.mode", 0.0f);
     }
 
     const ParamCache& cache() { return processor->getParamCache(); }

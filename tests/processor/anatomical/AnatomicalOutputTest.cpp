@@ -143,12 +143,13 @@ TEST_F(AnatomicalFixture, CpuGuardShedsAfterTenSlowBlocks)
 {
     physiology();
     preparePath();
-    path.overrideElapsedForTesting(0.9 * 512.0 / 48000.0);
+    path.setClockForTesting(&GuardClock::read);
+    GuardClock::blocksTake(0.9 * 512.0 / 48000.0);
     play(9, 512);
     EXPECT_EQ(path.cpuGuard().cap, 16);
     play(1, 512);
     EXPECT_EQ(path.cpuGuard().cap, 1) << "no voice is active and held";
-    path.overrideElapsedForTesting(0.1 * 512.0 / 48000.0);
+    GuardClock::blocksTake(0.1 * 512.0 / 48000.0);
     play(1, 512);
     EXPECT_EQ(path.cpuGuard().overruns, 0);
     EXPECT_EQ(path.cpuGuard().cap, 1);

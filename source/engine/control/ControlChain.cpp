@@ -1,0 +1,354 @@
+#include "control/ControlChain.h"
+
+#include "control/NoteSeed.h"
+#include "control/ScaleTables.h"
+#include "dsp/Rng.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fenwip::control
+{
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDefaultGamma = 24000.0;
+
+double hzOfCents(double cents) noexcept
+{
+    return 440.0 * std::pow(2.0, (cents - 6900.0) / 1200.0);
+}
+
+double centsOfHz(double hz) noexcept
+{
+    return hz > 0.0 ? 1200.0 * std::log2(hz / 440.0) + 6900.0 : 0.0;
+}
+
+float clampToFloat(double v, double lo, double hi) noexcept
+{
+    return (float) std::clamp(v, lo, hi);
+}
+} // namespace
+
+struct ControlChain::Step
+{
+    bool held = false;
+    bool freshOnset = false;
+    double releaseMsScaled = 15.0; // release time after the body's scaling, uncapped
+    double leash = 0.0;
+    double pitch = 6900.0;
+    double hz = 0.0;
+    double omega = kDefaultGamma;
+    double bodyScale = 1.0;
+    double position = 0.0;
+    double drive = 0.0;
+    double level = 0.0;
+    double alphaTarget = 0.0;
+    InverseMap::Result result;
+    double alpha = 0.0;
+    double beta = 0.3;
+};
+
+void ControlChain::prepare(double rate, GestureSource* gestureSource) noexcept
+{
+    controlRate = rate > 1.0 ? rate : 1500.0;
+    dt = 1.0 / controlRate;
+    source = gestureSource;
+    sides.prepare(controlRate);
+    resetForNote();
+}
+
+void ControlChain::resetForNote() noexcept
+{
+    attackS = releaseS = 0.0;
+    env = 0.0;
+    onsetTime = fallTime = 0.0;
+    fallActive = scoopOn = false;
+    vibPhase = vibSquare = 0.0;
+    scoopDepth = 0.0;
+    scoopTau = 0.02;
+    vibDelay = 0.08;
+    vibRate = 15.0;
+    vibDepth = 0.0;
+    fallDepth = 0.0;
+    fallDur = 0.015;
+    vibShape = 0.0;
+    glidePitch = prevPitch = lastPitch = 6900.0;
+    history.fill(6900.0);
+    historyCount = historyWrite = 0;
+    wasHeld = false;
+    alphaBias = 0.0;
+    restartCount = 0;
+    leashState = 0.0;
+    sides.reset();
+}
+
+void ControlChain::envelopeTimes(const PerformInputs& in, double bodyScale, Step& s) noexcept
+{
+    const double root = std::sqrt(bodyScale);
+    const double a = root * std::max(in.settings.attackMs, 1.0);
+    const double r = root * std::max(in.settings.releaseMs, 1.0);
+    attackS = a < 1.0 ? 0.001 : std::min(a, 100.0) / 1000.0;
+    releaseS = r < 1.0 ? 0.001 : std::min(r, 200.0) / 1000.0;
+    s.releaseMsScaled = r;
+}
+
+void ControlChain::drawArticulation(const PerformInputs& in, std::uint64_t onsetSeed, double releaseMsScaled) noexcept
+{
+    const double m = in.motion;
+    const double r = in.range > 0.0 ? in.range : 0.0;
+    const double speed = std::max(in.speed, 0.001);
+    dsp::Rng rng;
+    rng.seed(onsetSeed);
+    double j[6];
+    for (double& v : j)
+        v = 0.9 + 0.2 * (double) rng.uniformFloat();
+    scoopDepth = j[0] * 300.0 * r * m;
+    scoopTau = std::max(0.001, j[1] * (0.015 + 0.025 * (1.0 - m)) / speed);
+    vibDelay = j[2] * 0.08 / speed;
+    vibRate = j[3] * (15.0 + 20.0 * m) * speed;
+    vibDepth = j[4] * 150.0 * m * m * r;
+    fallDepth = j[5] * 200.0 * r * m;
+    fallDur = std::max(0.001, releaseMsScaled / 1000.0);
+    vibShape = std::clamp(2.0 * m - 1.0, 0.0, 1.0);
+}
+
+void ControlChain::onset(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept
+{
+    s.held = slot.held;
+    s.freshOnset = slot.held && !wasHeld && env < 0.2;
+    const bool newPress = slot.held && !wasHeld;
+
+    std::uint64_t onsetSeed = splitmixOutput(in.engineSeed, (std::uint64_t) (std::max(restartCount, -3) + 4));
+    if (onsetSeed == 0)
+        onsetSeed = 1;
+    std::uint32_t gestureSeed = slot.single ? in.singleGestureSeed : slot.gestureSeed;
+    if (gestureSeed == 0)
+        gestureSeed = (std::uint32_t) (onsetSeed & 0xFFFFFFFFu);
+    const auto vel127 = (std::int32_t) std::lround(std::clamp(slot.velocity, 0.0, 1.0) * 127.0);
+    const double startCents = slot.noteCents + in.bendCents;
+
+    if (s.freshOnset)
+    {
+        onsetTime = fallTime = 0.0;
+        fallActive = false;
+        scoopOn = true;
+        vibPhase = vibSquare = 0.0;
+        drawArticulation(in, onsetSeed, s.releaseMsScaled);
+        if (source != nullptr)
+            source->noteOn(startCents, vel127, gestureSeed);
+        ++restartCount;
+        glidePitch = prevPitch = lastPitch = slot.noteCents;
+        history.fill(slot.noteCents);
+        historyCount = 64;
+        historyWrite = 0;
+    }
+    else if (newPress || (slot.single && in.noteOnSinceLastStep && wasHeld))
+    {
+        // Still ringing: no new articulation, the pitch glides; or a legato
+        // note of the single voice restarts the gesture.
+        if (source != nullptr)
+            source->noteOn(startCents, vel127, gestureSeed);
+    }
+
+    if (!slot.held && wasHeld)
+    {
+        fallActive = true;
+        fallTime = 0.0;
+        if (source != nullptr)
+            source->noteOff();
+    }
+}
+
+double ControlChain::articulation() noexcept
+{
+    const double step = std::max(dt, 0.0);
+    onsetTime += step;
+    const double t = onsetTime;
+    double a = 0.0;
+    if (scoopOn && scoopDepth != 0.0 && scoopTau > 0.0)
+        a = -scoopDepth * std::exp(-t / scoopTau);
+    if (vibDepth > 0.0 && t > vibDelay)
+    {
+        const double ramp = std::clamp((t - vibDelay) / 0.05, 0.0, 1.0);
+        vibPhase += kTwoPi * vibRate * step;
+        if (vibPhase > kTwoPi)
+            vibPhase -= kTwoPi * std::floor(vibPhase / kTwoPi);
+        const double sine = std::sin(vibPhase);
+        const double q = sine >= 0.0 ? 1.0 : -1.0;
+        const double k = dt > 0.0 ? std::exp(-dt / 0.001) : 1.0;
+        vibSquare = q + (vibSquare - q) * k;
+        a += vibDepth * ramp * ((1.0 - vibShape) * sine + vibShape * vibSquare);
+    }
+    if (fallActive)
+    {
+        fallTime += step;
+        a -= std::clamp(fallTime / fallDur, 0.0, 1.0) * fallDepth;
+    }
+    return a;
+}
+
+double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
+{
+    if (s.held)
+    {
+        if (s.freshOnset || dt <= 0.0 || in.glideSeconds <= 1e-6)
+            glidePitch = slot.noteCents;
+        else
+            glidePitch = slot.noteCents + (glidePitch - slot.noteCents) * std::exp(-dt / in.glideSeconds);
+    }
+    const double a = articulation();
+
+    if (s.freshOnset || dt <= 0.0)
+        leashState = in.leash;
+    else
+        leashState = in.leash + (leashState - in.leash) * std::exp(-dt / 0.01);
+    s.leash = leashState;
+
+    const double free = glidePitch + in.bendCents + a;
+    const double gest = g.active ? g.pitchCents : free;
+    double pitch = free * (1.0 - s.leash) + gest * s.leash;
+    const double rate = dt > 0.0 ? (pitch - lastPitch) / dt : 0.0;
+    lastPitch = pitch;
+
+    if (in.snapAmount > 0.0)
+    {
+        // Fast pitch movement weakens the pull, so glides stay smooth.
+        const double w = std::exp(-std::fabs(rate) / 2000.0);
+        const double target = nearestScaleCents(pitch, in.scale, in.root);
+        pitch += (target - pitch) * w * in.snapAmount;
+    }
+    return pitch;
+}
+
+void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
+{
+    s.omega = (in.settings.gamma > 0.0 ? in.settings.gamma : kDefaultGamma) / slot.bodyScale;
+    s.hz = hzOfCents(s.pitch);
+    const double nu = s.omega > 0.0 ? kTwoPi * s.hz / s.omega : 0.0;
+
+    s.position = std::max(0.0, slot.tone);
+    if (g.active && s.leash > 0.0)
+        s.position = std::clamp(g.tone, 0.0, 1.0) * s.leash + s.position * (1.0 - s.leash);
+
+    const double v = std::clamp(slot.velocity, 0.0, 1.0);
+    s.drive = std::clamp((1.0 + 0.5 * std::clamp(in.aftertouch, 0.0, 1.0)) * (0.6 + 0.4 * v) * in.breath, 0.0, 1.0);
+    const double gestureAmp = g.active ? std::pow(10.0, g.ampDb / 20.0) : 0.0;
+    s.level = s.held ? std::clamp((gestureAmp * s.leash + (1.0 - s.leash)) * s.drive, 0.0, 1.0) : 0.0;
+
+    s.alphaTarget = 0.55 * s.drive - 0.1;
+    s.result = map.solve(nu, s.position, s.alphaTarget, in.physics, in.rangeFold);
+    if (s.held)
+        alphaBias = s.result.alpha - s.alphaTarget;
+
+    const double e = std::max(s.level, 0.0);
+    const double tau = e <= env ? releaseS : attackS;
+    env = tau > 0.0 && dt > 0.0 ? e + (env - e) * std::exp(-dt / tau) : e;
+
+    // The activation the voice will have: it maps its envelope the same way.
+    const double alphaNow = 0.55 * env - 0.1 + alphaBias;
+    double lo = -0.1;
+    double hi = 0.45;
+    if (!InverseMap::sampleLoHi(s.result.nuUsed, lo, hi))
+    {
+        lo = -0.1;
+        hi = 0.45;
+    }
+    s.alpha = std::clamp(alphaNow, lo, hi);
+    const double beta = InverseMap::lookupBeta(s.alpha, s.result.nuUsed);
+    s.beta = std::isfinite(beta) ? beta : s.result.beta;
+}
+
+std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
+{
+    jumped = false;
+    // The middle of the map's band for this voice, in cents.
+    const double low = centsOfHz(s.omega * InverseMap::kBandLowNu / kTwoPi);
+    const double high = centsOfHz(s.omega * (double) 1.1f / kTwoPi);
+    const double mid = (low + high) / 2.0;
+    if (s.pitch > mid + 100.0)
+        return 1;
+    if (s.pitch < mid - 100.0)
+        return 0;
+
+    const std::int32_t cur = sides.currentSide();
+    const int n = std::clamp((int) std::lround(controlRate * 0.03), 1, 63);
+    const double then = history[(std::size_t) ((historyWrite - n - 1 + 128) % 64)];
+    jumped = std::fabs(s.pitch - prevPitch) > in.sideSwitchCents
+             || (historyCount > n && std::fabs(s.pitch - then) > in.sideSwitchCents);
+    return jumped ? 1 - cur : cur;
+}
+
+SideOutput ControlChain::chooseSides(const PerformInputs& in, const GestureFrame& g, const Step& s) noexcept
+{
+    const bool gestureLeads = s.leash > 0.5;
+    if (gestureLeads && std::isfinite(g.extra[2]))
+    {
+        const double hz2 = hzOfCents(s.pitch + g.extra[2]);
+        const double nu2 = s.omega > 0.0 ? kTwoPi * hz2 / s.omega : 0.0;
+        const auto second = map.solve(nu2, s.position, s.alphaTarget, in.physics, in.rangeFold);
+        const double beta2 = InverseMap::lookupBeta(s.alpha, second.nuUsed);
+        return sides.twoVoices(s.beta, std::isfinite(beta2) ? beta2 : second.beta);
+    }
+    if (gestureLeads && g.active && std::isfinite(g.side))
+        return sides.followGesture(s.beta, g.side);
+    bool jumped = false;
+    const std::int32_t wanted = automaticSide(in, s, jumped);
+    // A jump is answered once: the last 30 ms would otherwise show it again
+    // at every step and toss the sound from side to side until they pass.
+    if (jumped)
+        history.fill(s.pitch);
+    return sides.automatic(s.beta, wanted);
+}
+
+ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame& g, const Step& s,
+                                    const SideOutput& out) noexcept
+{
+    const bool gestureLeads = s.leash > 0.5;
+    // The tracking reference: 1 kHz for a bird of body size 1.
+    const double ref = 1000.0 / s.bodyScale;
+    const bool hasRatio = s.hz > 0.0 && ref > 1e-9;
+
+    double oecHz = 0.0;
+    if (gestureLeads && std::isfinite(g.extra[0]) && g.extra[0] > 0.0)
+        oecHz = std::clamp(g.extra[0] * s.hz, 300.0, 10000.0);
+    else
+        oecHz = std::clamp((double) in.paramFrame.oecFreqHz * std::pow(std::max(1e-9, hasRatio ? s.hz / ref : 1.0), in.oecTracking),
+                           300.0, 10000.0);
+    const double gape = gestureLeads && std::isfinite(g.extra[1])
+                            ? g.extra[1]
+                            : (double) in.paramFrame.beakGape + in.gapeTracking * (hasRatio ? std::log2(s.hz / ref) : 0.0);
+
+    ControlFrame f;
+    f.pressure = (float) s.level;
+    f.betaL = clampToFloat(out.betaL, -0.3, 1.2);
+    f.betaR = clampToFloat(out.betaR, -0.3, 1.2);
+    f.gateL = clampToFloat(out.gateL, 0.0, 1.0);
+    f.gateR = clampToFloat(out.gateR, 0.0, 1.0);
+    f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -0.3, 0.3);
+    f.oecFreqHz = (float) oecHz;
+    f.beakGape = clampToFloat(gape, 0.0, 1.0);
+    // More tension noise toward the bottom of the register.
+    f.tensionSigma = clampToFloat((double) in.paramFrame.tensionSigma + 0.2 * std::max(0.0, 0.15 - s.position), 0.0, 0.05);
+    return f;
+}
+
+ControlFrame ControlChain::step(const PerformInputs& in, const ChainSlot& slot) noexcept
+{
+    Step s;
+    s.bodyScale = slot.bodyScale;
+    envelopeTimes(in, slot.bodyScale, s);
+    onset(in, slot, s);
+    const GestureFrame g = source != nullptr ? source->next(dt) : GestureFrame::silent();
+    s.pitch = shapePitch(in, slot, g, s);
+    solveSource(in, slot, g, s);
+    const SideOutput out = chooseSides(in, g, s);
+
+    history[(std::size_t) historyWrite] = s.pitch;
+    historyWrite = (historyWrite + 1) % 64;
+    historyCount = std::min(64, historyCount + 1);
+    prevPitch = s.pitch;
+    wasHeld = s.held;
+    return frameFor(in, g, s, out);
+}
+} // namespace fenwip::control
