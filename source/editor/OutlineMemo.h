@@ -26,9 +26,10 @@ struct OutlineRecipe
 const juce::Path& memoisedOutline(const juce::Path& source, const OutlineRecipe& recipe,
                                   const std::function<juce::Path()>& make);
 
-// How many derived paths are kept now; they are dropped oldest first once
-// there are more than kOutlineMemoLimit.
+// How many derived paths are kept now. Once there are more than
+// kOutlineMemoLimit, the half least recently used go: a page paints about a
+// hundred and fifty, and a kept outline can take tens of kilobytes.
 size_t memoisedOutlineCount();
-inline constexpr size_t kOutlineMemoLimit = 1500;
+inline constexpr size_t kOutlineMemoLimit = 400;
 
 } // namespace orvane::ui
