@@ -1,5 +1,7 @@
 #include "Ink.h"
 
+#include "OutlineMemo.h"
+
 #include <cmath>
 
 namespace orvane::ui
@@ -9,16 +11,42 @@ namespace
 constexpr int kPixelsPerUnit = 4;
 constexpr float kPi = 3.1415927f;
 
-bool nothingToDraw(juce::Graphics& g, const juce::Path& path)
-{
-    return path.isEmpty() || g.getClipBounds().isEmpty();
-}
-
 juce::PathStrokeType plateStroke(float width, bool flatEnds)
 {
     return juce::PathStrokeType(width, juce::PathStrokeType::curved,
                                 flatEnds ? juce::PathStrokeType::butt : juce::PathStrokeType::rounded);
 }
+
+// Also true when the shape, grown by reach on every side, misses the clip:
+// a small repaint then skips the work of outlining and filling it.
+bool nothingToDraw(juce::Graphics& g, const juce::Path& path, float reach = 0.0f)
+{
+    if (path.isEmpty())
+        return true;
+    // One unit more than the shape reaches: its edge pixels are partly covered.
+    const auto area = path.getBounds().expanded(reach + 1.0f).getSmallestIntegerContainer();
+    return !g.clipRegionIntersects(area);
+}
+
+enum OutlineKind
+{
+    kStrokeOutline = 1,
+    kDashPieces,
+    kPieceOutline
+};
+
+// What g.strokePath would fill, kept for the next paint of the same path.
+const juce::Path& strokeOutline(juce::Graphics& g, const juce::Path& path, float width, bool flatEnds)
+{
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const OutlineRecipe recipe { kStrokeOutline, { width, flatEnds ? 1.0f : 0.0f, pixelScale, 0.0f } };
+    return memoisedOutline(path, recipe, [&] {
+        juce::Path outline;
+        plateStroke(width, flatEnds).createStrokedPath(outline, path, {}, pixelScale);
+        return outline;
+    });
+}
+
 
 // The level of the tile for a drawing scale of pixelsPerUnit: the coarsest
 // that still has a pixel for every pixel drawn.
@@ -148,6 +176,37 @@ int capEdges(float halfWidthPixels)
     const float step = 2.0f * std::acos(1.0f - kError / halfWidthPixels);
     return juce::jlimit(2, 32, static_cast<int>(std::ceil(kPi / step)));
 }
+// The dash pieces of a path laid from its start; see dashed.
+juce::Path dashPieces(const juce::Path& path, float dash, float gap, float phase)
+{
+    juce::Path out;
+    const float period = dash + gap;
+    if (!(period > 0.0f) || !(dash > 0.0f))
+        return out; // no dash to lay, and a zero period would never advance
+
+    float covered = 0.0f;
+    for (juce::PathFlatteningIterator it(path, juce::AffineTransform(), 0.3f); it.next();)
+    {
+        const float dx = it.x2 - it.x1;
+        const float dy = it.y2 - it.y1;
+        const float length = std::hypot(dx, dy);
+        for (float t = 0.0f; t < length;)
+        {
+            float o = std::fmod(covered + t + phase, period);
+            if (o < 0.0f)
+                o += period;
+            const float m = std::min(o < dash ? dash - o : period - o, length - t);
+            if (o < dash && m > 0.0f)
+            {
+                out.startNewSubPath(it.x1 + dx * (t / length), it.y1 + dy * (t / length));
+                out.lineTo(it.x1 + dx * ((t + m) / length), it.y1 + dy * ((t + m) / length));
+            }
+            t += std::max(m, 0.001f);
+        }
+        covered += length;
+    }
+    return out;
+}
 } // namespace
 
 juce::Colour withAlphaTimes(juce::Colour colour, float alpha)
@@ -226,12 +285,13 @@ void patStroke(juce::Graphics& g, const char* svgPath, juce::Colour colour, floa
     g.strokePath(path, juce::PathStrokeType(width, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
+// The strokes fill the outline g.strokePath would make, so the pixels are the same.
 void stroke(juce::Graphics& g, const juce::Path& path, float width, juce::Colour colour, float alpha, bool flatEnds)
 {
-    if (nothingToDraw(g, path))
+    if (nothingToDraw(g, path, width))
         return;
     g.setColour(withAlphaTimes(colour, alpha));
-    g.strokePath(path, plateStroke(width, flatEnds));
+    g.fillPath(strokeOutline(g, path, width, flatEnds));
 }
 
 void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float opacity)
@@ -245,10 +305,10 @@ void fillPat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, 
 void strokePat(juce::Graphics& g, const juce::Path& path, const Pattern& pattern, float width, float opacity,
                bool flatEnds)
 {
-    if (nothingToDraw(g, path))
+    if (nothingToDraw(g, path, width))
         return;
     g.setFillType(tileFill(pattern, opacity, drawingScale(g)));
-    g.strokePath(path, plateStroke(width, flatEnds));
+    g.fillPath(strokeOutline(g, path, width, flatEnds));
 }
 
 juce::Path poly(const std::vector<V>& points, bool close)
@@ -352,9 +412,11 @@ juce::Path pieceOutline(const juce::Path& pieces, float width, float pixelsPerUn
 
 void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce::Colour colour, float alpha)
 {
-    if (nothingToDraw(g, pieces))
+    if (nothingToDraw(g, pieces, width))
         return;
-    const juce::Path outline = pieceOutline(pieces, width, drawingScale(g));
+    const float pixelsPerUnit = drawingScale(g);
+    const juce::Path& outline = memoisedOutline(pieces, { kPieceOutline, { width, pixelsPerUnit, 0.0f, 0.0f } },
+                                                [&] { return pieceOutline(pieces, width, pixelsPerUnit); });
     if (outline.isEmpty())
     {
         stroke(g, pieces, width, colour, alpha);
@@ -366,33 +428,8 @@ void strokePieces(juce::Graphics& g, const juce::Path& pieces, float width, juce
 
 juce::Path dashed(const juce::Path& path, float dash, float gap, float phase)
 {
-    juce::Path out;
-    const float period = dash + gap;
-    if (!(period > 0.0f) || !(dash > 0.0f))
-        return out; // no dash to lay, and a zero period would never advance
-
-    float covered = 0.0f;
-    for (juce::PathFlatteningIterator it(path, juce::AffineTransform(), 0.3f); it.next();)
-    {
-        const float dx = it.x2 - it.x1;
-        const float dy = it.y2 - it.y1;
-        const float length = std::hypot(dx, dy);
-        for (float t = 0.0f; t < length;)
-        {
-            float o = std::fmod(covered + t + phase, period);
-            if (o < 0.0f)
-                o += period;
-            const float m = std::min(o < dash ? dash - o : period - o, length - t);
-            if (o < dash && m > 0.0f)
-            {
-                out.startNewSubPath(it.x1 + dx * (t / length), it.y1 + dy * (t / length));
-                out.lineTo(it.x1 + dx * ((t + m) / length), it.y1 + dy * ((t + m) / length));
-            }
-            t += std::max(m, 0.001f);
-        }
-        covered += length;
-    }
-    return out;
+    return memoisedOutline(path, { kDashPieces, { dash, gap, phase, 0.0f } },
+                           [&] { return dashPieces(path, dash, gap, phase); });
 }
 
 } // namespace orvane::ui

@@ -101,7 +101,10 @@ LaidOut layoutNow(const juce::String& s, Type type)
     LaidOut out;
     const juce::String shown = typeSpec(type).capitals ? s.toUpperCase() : s;
     out.glyphs.addCurtailedLineOfText(typeFont(type), shown, 0.0f, 0.0f, 1.0e10f, false);
-    out.width = out.glyphs.getBoundingBox(0, -1, true).getWidth();
+    const auto box = out.glyphs.getBoundingBox(0, -1, true);
+    out.width = box.getWidth();
+    // Outlines may reach past their boxes (italics, accents): half a height to spare.
+    out.ink = box.expanded(0.5f * typeSpec(type).height);
     return out;
 }
 
@@ -129,7 +132,9 @@ float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type
     const LaidOut& laid = layout(s, type, scratch);
     const float offset = anchor == Anchor::Left ? 0.0f : anchor == Anchor::Right ? -laid.width : -0.5f * laid.width;
     g.setColour(colour.value_or(defaultColour(type)));
-    laid.glyphs.draw(g, juce::AffineTransform::translation(x + offset, y));
+    // Every glyph is clipped on its own, so a line outside a small repaint is skipped whole.
+    if (g.clipRegionIntersects(laid.ink.translated(x + offset, y).getSmallestIntegerContainer()))
+        laid.glyphs.draw(g, juce::AffineTransform::translation(x + offset, y));
     return laid.width;
 }
 

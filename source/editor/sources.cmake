@@ -13,6 +13,7 @@ set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Figure2Geometry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HandleDrag.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OutlineMemo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Morph.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PagePaint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateAnimation.cpp

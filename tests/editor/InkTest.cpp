@@ -42,6 +42,24 @@ juce::Path segment(float x1, float y1, float x2, float y2)
     return p;
 }
 
+// A line with a corner, and a curve: paths that are not straight pieces.
+juce::Path bentLine()
+{
+    juce::Path bent;
+    bent.startNewSubPath(4.0f, 4.0f);
+    bent.lineTo(30.0f, 10.0f);
+    bent.lineTo(12.0f, 34.0f);
+    return bent;
+}
+
+juce::Path arch()
+{
+    juce::Path curved;
+    curved.startNewSubPath(4.0f, 30.0f);
+    curved.quadraticTo(20.0f, 0.0f, 36.0f, 30.0f);
+    return curved;
+}
+
 juce::Image blank(int w = 40, int h = 40)
 {
     return juce::Image(juce::Image::ARGB, w, h, true);
@@ -447,13 +465,7 @@ TEST(Primitives, StrokePiecesDrawsRoundEndedStrokes)
 
 TEST(Primitives, StrokePiecesHandsOtherPathsToStroke)
 {
-    juce::Path bent;
-    bent.startNewSubPath(4.0f, 4.0f);
-    bent.lineTo(30.0f, 10.0f);
-    bent.lineTo(12.0f, 34.0f);
-    juce::Path curved;
-    curved.startNewSubPath(4.0f, 30.0f);
-    curved.quadraticTo(20.0f, 0.0f, 36.0f, 30.0f);
+    const juce::Path bent = bentLine(), curved = arch();
     for (const juce::Path* path : { &bent, &curved })
     {
         juce::Image general = blank(), pieces = blank();
@@ -469,5 +481,99 @@ TEST(Primitives, StrokePiecesHandsOtherPathsToStroke)
             for (int x = 0; x < 40; ++x)
                 ASSERT_EQ(general.getPixelAt(x, y), pieces.getPixelAt(x, y)) << x << "," << y;
         EXPECT_FALSE(untouched(pieces));
+    }
+}
+
+TEST(Primitives, StrokesDrawWhatTheFrameworkStrokeDrawsAgainAndAgain)
+{
+    // The strokes fill kept outlines; each paint, the first and the ones
+    // after it, must give the framework's own stroke pixel for pixel.
+    juce::Path ring;
+    ring.addEllipse(5.5f, 7.0f, 29.0f, 24.0f);
+    const struct
+    {
+        const char* what;
+        juce::Path path;
+        float width;
+        bool flatEnds;
+    } rows[] = {
+        { "a curve, round ends", arch(), 2.2f, false },
+        { "a bent line, flat ends", bentLine(), 3.0f, true },
+        { "a closed ring, thin", ring, 0.6f, false },
+    };
+    const juce::AffineTransform transforms[] = { juce::AffineTransform::scale(0.9f),
+                                                 juce::AffineTransform::rotation(0.3f, 20.0f, 20.0f).scaled(2.5f) };
+    for (const auto& t : transforms)
+        for (const auto& row : rows)
+        {
+            SCOPED_TRACE(row.what);
+            juce::Image framework = blank(100, 100);
+            {
+                juce::Graphics g(framework);
+                g.addTransform(t);
+                g.setColour(ink::sienna);
+                g.strokePath(row.path, juce::PathStrokeType(row.width, juce::PathStrokeType::curved,
+                                                            row.flatEnds ? juce::PathStrokeType::butt
+                                                                         : juce::PathStrokeType::rounded));
+            }
+            for (int paint = 0; paint < 2; ++paint)
+            {
+                juce::Image ours = blank(100, 100);
+                {
+                    juce::Graphics g(ours);
+                    g.addTransform(t);
+                    stroke(g, row.path, row.width, ink::sienna, 1.0f, row.flatEnds);
+                }
+                for (int y = 0; y < 100; ++y)
+                    for (int x = 0; x < 100; ++x)
+                        ASSERT_EQ(ours.getPixelAt(x, y), framework.getPixelAt(x, y)) << x << "," << y << " paint " << paint;
+            }
+        }
+}
+
+TEST(Primitives, AShapeReachingIntoTheClipOnlyByItsWidthIsStillDrawn)
+{
+    // A small repaint skips shapes whose bounds miss it; the bounds must take
+    // in the stroke's width and the antialiased pixel beyond it. A line runs
+    // just outside the clip's top edge, at distances that put its ink
+    // inside, at the edge and clear of it.
+    const juce::Rectangle<int> clip { 10, 20, 20, 12 };
+    const float width = 4.0f;
+    for (const float gap : { 0.2f, 1.0f, 1.9f, 2.4f, 3.0f, 6.0f })
+    {
+        SCOPED_TRACE(gap);
+        const float y = static_cast<float>(clip.getY()) - gap;
+        const juce::Path path = segment(2.0f, y, 38.0f, y);
+        juce::Image framework = blank(), ours = blank(), tiled = blank();
+        {
+            juce::Graphics g(framework);
+            g.reduceClipRegion(clip);
+            g.setColour(ink::ink);
+            g.strokePath(path, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        {
+            juce::Graphics g(ours);
+            g.reduceClipRegion(clip);
+            stroke(g, path, width, ink::ink);
+        }
+        const Pattern tile = makePattern(4, 4, ink::ochre, [](juce::Graphics&) {}, 0.0f);
+        juce::Image tileFramework = blank();
+        {
+            juce::Graphics g(tiled);
+            g.reduceClipRegion(clip);
+            strokePat(g, path, tile, width);
+        }
+        {
+            juce::Graphics g(tileFramework);
+            g.reduceClipRegion(clip);
+            g.setFillType(juce::FillType(tile.image, tile.transform));
+            g.strokePath(path, juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        }
+        for (int py = 0; py < 40; ++py)
+            for (int px = 0; px < 40; ++px)
+            {
+                ASSERT_EQ(ours.getPixelAt(px, py), framework.getPixelAt(px, py)) << px << "," << py;
+                ASSERT_EQ(tiled.getPixelAt(px, py), tileFramework.getPixelAt(px, py)) << px << "," << py;
+            }
     }
 }

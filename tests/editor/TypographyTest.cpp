@@ -259,3 +259,61 @@ TEST(Typography, FittedTextIsSqueezedAboutItsAnchor)
         EXPECT_GT(ink.getWidth(), room - 6.0f); // squeezed, not cut
     }
 }
+
+TEST(Typography, ALineIsSkippedOnlyWhenNoneOfItsInkCouldFallInTheClip)
+{
+    // A small repaint leaves out lines of text whose ink cannot reach it. For
+    // lines whose glyphs lean, rise or fall past their boxes, a repaint one
+    // pixel wide along each outermost column and row of the line's ink must
+    // still show it, as the line drawn without that test does.
+    const struct
+    {
+        juce::String s;
+        Type type;
+    } rows[] = {
+        { "the bellows f", Type::Note }, { "BREASTBONE", Type::Label }, { "quaggy jig", Type::Caption },
+        { "Jf", Type::Subtitle },        { "Plate I.", Type::Title },
+    };
+    auto draw = [](const juce::String& s, Type type, float x, juce::Rectangle<int> clip, bool gated) {
+        juce::Image image(juce::Image::ARGB, 400, 80, true);
+        juce::Graphics g(image);
+        g.reduceClipRegion(clip);
+        if (gated)
+            text(g, s, x, 50.0f, type, Anchor::Left, juce::Colours::black);
+        else
+        {
+            g.setColour(juce::Colours::black);
+            layoutNow(s, type).glyphs.draw(g, juce::AffineTransform::translation(x, 50.0f));
+        }
+        return image;
+    };
+    for (const auto& row : rows)
+        for (const float x : { 40.0f, 40.5f, 43.25f })
+        {
+            SCOPED_TRACE(::testing::Message() << row.s << " at " << x);
+            juce::Rectangle<int> ink;
+            {
+                const juce::Image all = draw(row.s, row.type, x, { 0, 0, 400, 80 }, false);
+                bool any = false;
+                for (int py = 0; py < 80; ++py)
+                    for (int px = 0; px < 400; ++px)
+                        if (all.getPixelAt(px, py).getAlpha() > 0)
+                        {
+                            ink = any ? ink.getUnion({ px, py, 1, 1 }) : juce::Rectangle<int>(px, py, 1, 1);
+                            any = true;
+                        }
+                ASSERT_TRUE(any);
+            }
+            const juce::Rectangle<int> edges[] = { ink.withWidth(1), ink.withLeft(ink.getRight() - 1),
+                                                   ink.withHeight(1), ink.withTop(ink.getBottom() - 1) };
+            for (const auto& clip : edges)
+            {
+                const juce::Image whole = draw(row.s, row.type, x, clip, false);
+                const juce::Image gated = draw(row.s, row.type, x, clip, true);
+                for (int py = 0; py < 80; ++py)
+                    for (int px = 0; px < 400; ++px)
+                        ASSERT_EQ(gated.getPixelAt(px, py), whole.getPixelAt(px, py))
+                            << px << "," << py << " in " << clip.toString();
+            }
+        }
+}
