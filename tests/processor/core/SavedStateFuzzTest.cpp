@@ -258,14 +258,10 @@ struct SavedStateFuzz : ProcessorFixture
         const auto base = savedXml();
         ASSERT_NE(base, nullptr);
         const int cases = fuzzCases(1500, 3);
-        for (int i = 0; i < cases; ++i)
-        {
-            const std::string bytes = makeBytes(*base, rng);
-            const FuzzInput evidence(i, bytes);
-            restoreOne(bytes, i);
-            if (HasFatalFailure())
-                FAIL() << "case " << i << ": " << printableBytes(bytes);
-        }
+        readFuzzCases(
+            cases, [&] { return makeBytes(*base, rng); }, [&](int i, const std::string& bytes) { restoreOne(bytes, i); });
+        if (HasFatalFailure())
+            return;
         // The damage must reach the outcomes, or the test proves little.
         EXPECT_GE(adopted * 100, cases * leastAdoptedPerCent);
         EXPECT_GE(ignored * 100, cases * leastIgnoredPerCent);

@@ -157,16 +157,16 @@ TEST(PresetReaderFuzz, DamagedTreesReadOrAreRefused)
     ASSERT_GT(bases.size(), 1u) << "the factory presets were not found";
     const int cases = fuzzCases(4000, 2);
     Tally tally;
-    for (int i = 0; i < cases; ++i)
-    {
-        Json document = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
-        mutateJsonTree(document, rng);
-        const std::string text = document.dump();
-        const FuzzInput evidence(i, text);
-        readOne(text, tally);
-        if (HasFatalFailure())
-            FAIL() << "case " << i << ": " << text;
-    }
+    readFuzzCases(
+        cases,
+        [&] {
+            Json document = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
+            mutateJsonTree(document, rng);
+            return document.dump();
+        },
+        [&](int, const std::string& text) { readOne(text, tally); });
+    if (HasFatalFailure())
+        return;
     // The damage must reach both outcomes, or the test proves little.
     EXPECT_GT(tally.reads, cases / 10);
     EXPECT_GT(tally.refusals, cases / 2);
@@ -178,15 +178,16 @@ TEST(PresetReaderFuzz, DamagedTextReadsOrIsRefused)
     const auto bases = baseDocuments();
     const int cases = fuzzCases(4000, 2);
     Tally tally;
-    for (int i = 0; i < cases; ++i)
-    {
-        std::string text = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
-        mutateText(text, rng);
-        const FuzzInput evidence(i, text);
-        readOne(text, tally);
-        if (HasFatalFailure())
-            FAIL() << "case " << i << ": " << text;
-    }
+    readFuzzCases(
+        cases,
+        [&] {
+            std::string text = bases[static_cast<std::size_t>(rng.below(static_cast<int>(bases.size())))];
+            mutateText(text, rng);
+            return text;
+        },
+        [&](int, const std::string& text) { readOne(text, tally); });
+    if (HasFatalFailure())
+        return;
     EXPECT_GT(tally.reads, cases / 20);
     EXPECT_GT(tally.refusals, cases / 2);
 }

@@ -63,16 +63,16 @@ TEST(SyllableBankReaderFuzz, DamagedTreesReadOrThrow)
     const Json valid = bankfixture::validDocument();
     const int cases = fuzzCases(4000, 2);
     Tally tally;
-    for (int i = 0; i < cases; ++i)
-    {
-        Json document = valid;
-        mutateJsonTree(document, rng);
-        const std::string text = document.dump();
-        const FuzzInput evidence(i, text);
-        readOne(text, tally);
-        if (HasFatalFailure())
-            FAIL() << "case " << i << ": " << text;
-    }
+    readFuzzCases(
+        cases,
+        [&] {
+            Json document = valid;
+            mutateJsonTree(document, rng);
+            return document.dump();
+        },
+        [&](int, const std::string& text) { readOne(text, tally); });
+    if (HasFatalFailure())
+        return;
     // The damage must reach every outcome, or the test proves little.
     EXPECT_GT(tally.reads, cases / 40);
     EXPECT_GT(tally.bankErrors, cases / 4);
@@ -85,14 +85,15 @@ TEST(SyllableBankReaderFuzz, DamagedTextReadsOrThrows)
     const std::string valid = bankfixture::validDocument().dump(1);
     const int cases = fuzzCases(4000, 2);
     Tally tally;
-    for (int i = 0; i < cases; ++i)
-    {
-        std::string text = valid;
-        mutateText(text, rng);
-        const FuzzInput evidence(i, text);
-        readOne(text, tally);
-        if (HasFatalFailure())
-            FAIL() << "case " << i << ": " << text;
-    }
+    readFuzzCases(
+        cases,
+        [&] {
+            std::string text = valid;
+            mutateText(text, rng);
+            return text;
+        },
+        [&](int, const std::string& text) { readOne(text, tally); });
+    if (HasFatalFailure())
+        return;
     EXPECT_GT(tally.bankErrors, cases / 4);
 }
