@@ -18,7 +18,7 @@
 #include "PluginProcessor.h"
 #include "ProcessorPlateHost.h"
 #include "Snapshot.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,7 +3,7 @@
 
 #include "AnatomyParameters.h"
 #include "PlateState.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 namespace orvane::ui
 {

@@ -26,9 +26,9 @@ set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlatePointer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PlateTick.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PreparedBirds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorPlateHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Snapshot.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/Specimens.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Typography.cpp)
 
 set(ORVANE_FONT_DIR ${CMAKE_CURRENT_LIST_DIR}/../../resources/fonts)

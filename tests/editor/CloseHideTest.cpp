@@ -5,7 +5,7 @@
 #include "GestureLog.h"
 #include "OnScreenEditor.h"
 #include "PlateFixture.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

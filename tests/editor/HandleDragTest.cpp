@@ -4,7 +4,7 @@
 #include "GestureLog.h"
 #include "HandleDrag.h"
 #include "PlateFixture.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

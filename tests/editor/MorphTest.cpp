@@ -1,7 +1,7 @@
 // The lit test of the specimen buttons and the glide's
 // arithmetic, without a processor.
 #include "Morph.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

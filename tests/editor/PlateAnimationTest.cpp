@@ -2,7 +2,7 @@
 // they show in the state after one step, the capped step, the state key,
 // the tick's own rate and the regions it repaints.
 #include "AnimatedPlate.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // plate writes lies inside a gesture, and a press never leaves one open.
 #include "GestureLog.h"
 #include "PlateFixture.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "GestureLog.h"
 #include "PlateFixture.h"
 #include "Snapshot.h"
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Specimens.h"
+#include "PreparedBirds.h"
 
 #include <cmath>
 
