@@ -35,11 +35,11 @@ using orvane::ui::PlatePage;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kRounds = 150;
 
-const juce::Rectangle<int> kFig1 { 43, 133, 968, 718 };
-const juce::Rectangle<int> kFig2 { 1029, 133, 528, 302 };
-const juce::Rectangle<int> kFig3 { 1029, 445, 528, 224 };
-const juce::Rectangle<int> kFig4 { 43, 861, 968, 86 };
-const juce::Rectangle<int> kWholePage { 0, 0, 1600, 1067 };
+using orvane::ui::kFig1Repaint;
+using orvane::ui::kFig2Repaint;
+using orvane::ui::kFig3Repaint;
+using orvane::ui::kFig4Repaint;
+const juce::Rectangle<int> kWholePage { 0, 0, orvane::ui::kPageWidth, orvane::ui::kPageHeight };
 
 // A finch-like song: syllables of 60..200 ms between 2.3 and 5.5 kHz,
 // sweeping, with gaps of 30..350 ms; the same every run.
@@ -53,14 +53,10 @@ public:
         if (clock >= nextChange)
             turn();
         const double hz = voiced ? startHz + sweepHz * (clock - since) : 0.0;
-        amp = voiced ? 0.12 + 0.1 * std::sin(30.0 * (clock - since)) : 0.0;
-        this->hz = hz;
+        const double amp = voiced ? 0.12 + 0.1 * std::sin(30.0 * (clock - since)) : 0.0;
         for (int k = 0; k < 3; ++k)
             PlateFeed::callback(&feed, static_cast<float>(hz), static_cast<float>(amp), 267);
     }
-
-    double clock = 0.0, hz = 0.0, amp = 0.0;
-    bool voiced = false;
 
 private:
     void turn()
@@ -78,6 +74,8 @@ private:
     }
 
     juce::Random random { 22937 };
+    double clock = 0.0;
+    bool voiced = false;
     double since = 0.0, nextChange = 0.0, startHz = 3000.0, sweepHz = 0.0;
 };
 
@@ -174,7 +172,7 @@ int main()
 
     using Figures = PlatePage::Impl::Figures;
     juce::RectangleList<int> moving;
-    for (const auto& r : { kFig1, kFig2, kFig3, kFig4 })
+    for (const auto& r : { kFig1Repaint, kFig2Repaint, kFig3Repaint, kFig4Repaint })
         moving.add(r);
 
     auto nextSong = [&] { song.frame(processor->getPlateFeed()); };
@@ -205,14 +203,14 @@ int main()
 
     std::vector<Case> cases = {
         { "page 1440x960, figures blanked (B)", 0.0, [&] { window.paint(kWholePage, Figures::Blanked); }, {} },
-        { "Fig. 1 region", 1.5, [&] { window.paint(kFig1, Figures::Drawn); }, {} },
-        { "Fig. 2 region", 0.5, [&] { window.paint(kFig2, Figures::Drawn); }, {} },
+        { "Fig. 1 region", 1.5, [&] { window.paint(kFig1Repaint, Figures::Drawn); }, {} },
+        { "Fig. 2 region", 0.5, [&] { window.paint(kFig2Repaint, Figures::Drawn); }, {} },
         { "moving frame (Figs. 1-4)", 2.0, [&] { window.paint(moving, Figures::Drawn); }, {} },
         { "page 2160x1440", 4.0, [&] { large.paint(kWholePage, Figures::Drawn); }, {} },
         { "page 1440x960", 0.0, [&] { window.paint(kWholePage, Figures::Drawn); }, {} },
         { "page 2160x1440, figures blanked", 0.0, [&] { large.paint(kWholePage, Figures::Blanked); }, {} },
-        { "Fig. 3 region", 0.0, [&] { window.paint(kFig3, Figures::Drawn); }, {} },
-        { "Fig. 4 region", 0.0, [&] { window.paint(kFig4, Figures::Drawn); }, {} },
+        { "Fig. 3 region", 0.0, [&] { window.paint(kFig3Repaint, Figures::Drawn); }, {} },
+        { "Fig. 4 region", 0.0, [&] { window.paint(kFig4Repaint, Figures::Drawn); }, {} },
         { "tick while singing, no paint", 0.0, [&] { window.tick(kFrameSeconds); }, 0.2, [&] {
              nextSong();
              large.tick(kFrameSeconds);

@@ -12,7 +12,7 @@ namespace
 {
 namespace anatomy = fenwip::model::anatomy;
 
-constexpr float kFrameWidth = 966.0f, kFrameHeight = 716.0f;
+const float kFrameWidth = kFig1Region.getWidth(), kFrameHeight = kFig1Region.getHeight();
 constexpr float kMargin = 4.0f; // between a label and the frame
 
 void paintBeak(juce::Graphics& g, const Geom& geom, const Patterns& patterns)
@@ -138,7 +138,7 @@ void PlatePage::Impl::paintFig1(juce::Graphics& g)
     drawPivot = geom.tracheaBase;
 
     juce::Graphics::ScopedSaveState frame(g);
-    g.addTransform(juce::AffineTransform::translation(44.0f, 134.0f));
+    g.addTransform(juce::AffineTransform::translation(kFig1Region.getPosition()));
     g.reduceClipRegion(0, 0, static_cast<int>(kFrameWidth), static_cast<int>(kFrameHeight));
     // Tiles are sampled from the level that matches the drawing's scale
     // (fillPat), which makes nearest-pixel sampling good enough and cheaper.

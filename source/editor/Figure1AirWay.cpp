@@ -142,7 +142,7 @@ void paintSongSigns(juce::Graphics& g, const PlatePage::Impl& page, const Geom& 
     }
 
     const auto shown = fenwip::model::anatomy::sanitised(page.current);
-    const bool twin = std::abs(shown.twin_st) > 0.05;
+    const bool twin = fenwip::model::anatomy::secondVoiceOn(shown.twin_st);
     const double sideLeft = twin ? 1.0 : 1.0 - page.highSide;
     const double sideRight = twin ? 1.0 : page.highSide;
     paintAirStreams(g, geom, sideLeft, sideRight, std::max(0.75 * page.gasp, loud), page.airFlowPhase);

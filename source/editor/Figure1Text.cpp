@@ -1,5 +1,7 @@
 #include "Figure1Text.h"
 
+#include "Typography.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,11 +21,6 @@ juce::String fixed(double value, int decimals)
     return juce::String(value, decimals);
 }
 
-juce::String whole(double value)
-{
-    return juce::String(static_cast<long long>(std::llround(value)));
-}
-
 bool is(const char* key, const char* name)
 {
     return std::strcmp(key, name) == 0;
@@ -32,7 +29,7 @@ bool is(const char* key, const char* name)
 juce::String sideNote(const Fig1Readings& r)
 {
     const double twin = r.shown.twin_st;
-    if (std::abs(twin) > 0.05)
+    if (fenwip::model::anatomy::secondVoiceOn(twin))
         return "both sides sing, " + fixed(std::abs(twin), 1) + " semitones apart";
     if (r.singEnv > 0.3)
     {

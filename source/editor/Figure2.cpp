@@ -13,7 +13,7 @@ namespace
 {
 namespace anatomy = fenwip::model::anatomy;
 
-constexpr int kFrameWidth = 526, kFrameHeight = 300;
+const float kFrameWidth = kFig2Region.getWidth(), kFrameHeight = kFig2Region.getHeight();
 constexpr float kMargin = 4.0f; // between a note and the frame
 
 float opacity(double value)
@@ -176,9 +176,9 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     const Fig2Inputs in { shown.lips, shown.twin_st, shown.buzz, highSide, loudness, singEnv, flutterPhase };
 
     juce::Graphics::ScopedSaveState saved(g);
-    g.addTransform(juce::AffineTransform::translation(1030.0f, 134.0f));
+    g.addTransform(juce::AffineTransform::translation(kFig2Region.getPosition()));
     // Clipped to the frame: nothing may reach page space that no repaint covers.
-    g.reduceClipRegion(0, 0, kFrameWidth, kFrameHeight);
+    g.reduceClipRegion(0, 0, static_cast<int>(kFrameWidth), static_cast<int>(kFrameHeight));
     // Tiles come at the level of the drawing's scale: nearest-pixel sampling suffices.
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 

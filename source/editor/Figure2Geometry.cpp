@@ -1,6 +1,9 @@
 #include "Figure2Geometry.h"
 
 #include "BirdGeometry.h"
+#include "Typography.h"
+
+#include "model/anatomy/Params.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,22 +17,11 @@ constexpr double kMirrorX = 526.0;
 
 const V kOuterStart { 221.0, 146.0 };
 const V kFork { 263.0, 152.0 };
-
-juce::String whole(double value)
-{
-    return juce::String(static_cast<long long>(std::llround(value)));
-}
-
 } // namespace
-
-bool secondVoiceOn(double twinSt)
-{
-    return std::abs(twinSt) > 0.05;
-}
 
 Fig2Side fig2Side(bool left, const Fig2Inputs& in)
 {
-    const bool twin = secondVoiceOn(in.twinSt);
+    const bool twin = fenwip::model::anatomy::secondVoiceOn(in.twinSt);
     Fig2Side s;
     s.weight = twin ? 1.0 : (left ? 1.0 - in.highSide : in.highSide);
     s.drive = std::clamp(1.6 * s.weight, 0.0, 1.0) * in.loudness;
@@ -103,7 +95,7 @@ juce::String boneNote(double buzz)
 
 juce::String sideRemark(bool left, double twinSt)
 {
-    const bool twin = secondVoiceOn(twinSt);
+    const bool twin = fenwip::model::anatomy::secondVoiceOn(twinSt);
     if (left)
         return twin ? "the first voice" : "the low notes";
     if (!twin)
@@ -119,7 +111,7 @@ V lipsHandlePos(double lips)
 V twinHandlePos(double twinSt)
 {
     // Down the centre line of the right bronchus, 3.2 units per semitone.
-    return V { 284.0, 149.0 } + (76.0 + 3.2 * twinSt) * V { -kBronchusDir.x, kBronchusDir.y };
+    return V { 284.0, 149.0 } + (76.0 + 3.2 * twinSt) * kRightBronchusDir;
 }
 
 V buzzHandlePos(double buzz)

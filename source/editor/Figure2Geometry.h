@@ -35,13 +35,14 @@ struct Fig2Side
 
 inline constexpr double kLipReach = 17.6;
 
-bool secondVoiceOn(double twinSt);
 Fig2Side fig2Side(bool left, const Fig2Inputs& in);
 
 // The left bronchus: down-left along kBronchusDir, n pointing from its outer
 // wall across to its inner wall.
 inline const V kBronchusDir { -94.0 / std::hypot(94.0, 112.0), 112.0 / std::hypot(94.0, 112.0) };
 inline const V kBronchusIn { 112.0 / std::hypot(94.0, 112.0), 94.0 / std::hypot(94.0, 112.0) };
+// Down the right bronchus: the left one's direction mirrored.
+inline const V kRightBronchusDir { -kBronchusDir.x, kBronchusDir.y };
 V outerWall(double t); // o(t), t 0..128
 V innerWall(double t); // i(t), t 0..128
 

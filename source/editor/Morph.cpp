@@ -1,6 +1,7 @@
 #include "Morph.h"
 
 #include "AnatomyParameters.h"
+#include "Easing.h"
 #include "PlateState.h"
 
 #include <algorithm>
@@ -12,8 +13,7 @@ using fenwip::model::anatomy::Params;
 
 double morphWeight(double progress)
 {
-    const double e = std::clamp(progress, 0.0, 1.0);
-    return (3.0 - 2.0 * e) * e * e;
+    return smoothstep(std::clamp(progress, 0.0, 1.0));
 }
 
 Params morphValues(const Params& from, const Params& to, double w)

@@ -3,6 +3,7 @@
 // Each value follows its target with a time constant of its own: x follows
 // y with tau when x += (1 - exp(-dt / tau)) (y - x).
 
+#include "Easing.h"
 #include "PlateState.h"
 
 #include <algorithm>
@@ -29,16 +30,6 @@ constexpr double kSettledEnvelope = 0.002; // singEnv, tension, highSide (0..1)
 constexpr double kSettledGape = 0.001;
 constexpr double kSettledLogVolume = 0.003; // 0.1 % of the pouch's radius
 
-double toward(double x, double target, double dt, double tau)
-{
-    return x + (1.0 - std::exp(-dt / tau)) * (target - x);
-}
-
-double smoothstep(double x)
-{
-    return (3.0 - 2.0 * x) * x * x;
-}
-
 bool apart(double a, double b, double tolerance)
 {
     return std::abs(a - b) > tolerance;
@@ -59,7 +50,7 @@ void PlatePage::Impl::animate(double dt)
     // Posing opens the beak and swells the pouch but leaves the head where it
     // is: a raised head would carry the hovered ring away from the pointer.
     const double unposedLoudness = std::clamp(1.7 * ampSmooth, 0.0, 1.0);
-    headTilt = toward(headTilt, 7.0 * recentSong + 2.5 * unposedLoudness, dt, 0.12);
+    headTilt = follow(headTilt, 7.0 * recentSong + 2.5 * unposedLoudness, dt, 0.12);
     flutterPhase += kTwoPi * dt * (7.0 + 5.0 * tension);
     tremorPhase += kTwoPi * dt * (5.0 + 9.0 * current.tremor);
     wobble = std::sin(tremorPhase) * (0.25 + 0.75 * singEnv) * current.tremor * 0.22;
@@ -92,7 +83,7 @@ bool PlatePage::Impl::followFeed(double dt)
         lastVoicedAt = clock;
         lastVoicedHz = feedHz;
     }
-    ampSmooth = toward(ampSmooth, a, dt, a > ampSmooth ? 0.012 : 0.07);
+    ampSmooth = follow(ampSmooth, a, dt, a > ampSmooth ? 0.012 : 0.07);
     return voiced;
 }
 
@@ -110,7 +101,7 @@ void PlatePage::Impl::followPose(double dt, bool posed)
     const anatomy::State at = throatAt(f);
 
     const double singTarget = posed ? 1.0 : std::clamp(14.0 * ampSmooth, 0.0, 1.0);
-    singEnv = toward(singEnv, singTarget, dt, 0.03);
+    singEnv = follow(singEnv, singTarget, dt, 0.03);
     loudness = posed ? 0.0 : std::clamp(1.7 * ampSmooth, 0.0, 1.0);
 
     const double gapeTarget =
@@ -139,17 +130,17 @@ void PlatePage::Impl::followPose(double dt, bool posed)
 bool PlatePage::Impl::breathe(double dt, bool voiced)
 {
     silence = voiced ? 0.0 : silence + dt;
-    recentSong = toward(recentSong, silence < 0.6 ? 1.0 : 0.0, dt, 0.22);
+    recentSong = follow(recentSong, silence < 0.6 ? 1.0 : 0.0, dt, 0.22);
     // A quick breath in a short gap of the song, while the air sacs are low.
     const bool gasping = !voiced && silence < 0.32 && airFill < 0.93;
-    gasp = toward(gasp, gasping ? 1.0 : 0.0, dt, 0.035);
+    gasp = follow(gasp, gasping ? 1.0 : 0.0, dt, 0.035);
     breathPhase += kTwoPi * 1.15 * dt;
     if (voiced)
         airFill = std::max(0.2, airFill - 0.42 * dt * (loudness + 0.35)); // faster when loud
     else if (gasping)
-        airFill = toward(airFill, 1.0, dt, 0.11);
+        airFill = follow(airFill, 1.0, dt, 0.11);
     else
-        airFill = toward(airFill, 0.86 + 0.13 * std::sin(breathPhase), dt, 0.2);
+        airFill = follow(airFill, 0.86 + 0.13 * std::sin(breathPhase), dt, 0.2);
     return gasping;
 }
 

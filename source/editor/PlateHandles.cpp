@@ -1,6 +1,8 @@
 // The ten handles as records, their rings, and the fit of Fig. 1's bird
 // into its box (the box the extent of the bird needs, and the glide there).
 
+#include "Easing.h"
+#include "Figure2Geometry.h"
 #include "PlateState.h"
 
 #include <algorithm>
@@ -17,11 +19,6 @@ constexpr double kFitSeconds = 0.16;
 constexpr double kBeakTipReach = 8.0;
 constexpr double kCutSlack = 8.0;
 
-enum Field
-{
-    kSize, kTrachea, kPouch, kBeak, kGape, kLips, kTuning, kTwin, kBuzz, kTremor, kBreath
-};
-
 const juce::String kDoubleClickNote = "  (Double-click: as in the finch.)";
 
 struct HandleRow
@@ -33,37 +30,35 @@ struct HandleRow
     const char* help;
 };
 
-const V kLipsDir { 112.0 / std::hypot(-94.0, 112.0), 94.0 / std::hypot(-94.0, 112.0) };
-const V kTwinDir { 94.0 / std::hypot(-94.0, 112.0), 112.0 / std::hypot(-94.0, 112.0) };
 
 const HandleRow kHandleRows[] = {
-    { "beak", kBeak, 1, AX,
+    { "beak", kBeakField, 1, AX,
       "The beak: drag its tip to make it longer or shorter. A long beak cannot follow the high notes; a short one "
       "loses the low." },
-    { "gape", kGape, 1, AY,
+    { "gape", kGapeField, 1, AY,
       "How far the beak opens: drag the lower mandible. A beak held nearly shut muffles the song; wide open, it "
       "brightens." },
-    { "pouch", kPouch, 1, D_SP,
+    { "pouch", kPouchField, 1, D_SP,
       "The throat pouch: drag its rim (the dashed ring is how far it can swell). Too small and the overtones come "
       "through, thin and nasal; too large and the high notes fade." },
-    { "trachea", kTrachea, 1, U,
+    { "trachea", kTracheaField, 1, U,
       "The windpipe: drag the orvane along the neck to lengthen or shorten it. Its echoes then favour other notes." },
-    { "size", kSize, 1, SIZE_AX,
+    { "size", kSizeField, 1, SIZE_AX,
       "The size of the bird: drag away from the head for a larger bird (it grows on the plate, and its song "
       "sinks), toward it for a smaller, higher one." },
-    { "tremor", kTremor, 1, V { -UN.x, -UN.y },
+    { "tremor", kTremorField, 1, V { -UN.x, -UN.y },
       "The orvaneal muscles: drag outward to make them quiver. The pitch shakes, from a light vibrato to a wild "
       "warble." },
-    { "breath", kBreath, 1, UN,
+    { "breath", kBreathField, 1, UN,
       "The bellows: drag the air sac outward to push more air than the lips can hold. It leaks past them as a hiss "
       "around the note." },
-    { "lips", kLips, 2, kLipsDir,
+    { "lips", kLipsField, 2, kBronchusIn,
       "The lips of the orvane: drag them together for a reedier, buzzier voice (stronger overtones), apart for a "
       "purer whistle." },
-    { "twin", kTwin, 2, kTwinDir,
+    { "twin", kTwinField, 2, kRightBronchusDir,
       "The other side of the orvane: drag along the right bronchus and it sings its own note, so many semitones "
       "from the first. Close together they beat; far apart, two voices." },
-    { "buzz", kBuzz, 2, V { 0.0, 1.0 },
+    { "buzz", kBuzzField, 2, V { 0.0, 1.0 },
       "The inner membranes: drag down to slacken them until they rattle. The note is chopped into pulses, a dry "
       "buzz." },
 };
@@ -82,11 +77,6 @@ juce::Path handleArrow()
     add(5.0f, 0.0f, 2.4f, -2.2f);
     add(5.0f, 0.0f, 2.4f, 2.2f);
     return arrow;
-}
-
-double follow(double value, double target, double dt)
-{
-    return value + (1.0 - std::exp(-dt / kFitSeconds)) * (target - value);
 }
 } // namespace
 
@@ -178,9 +168,9 @@ void PlatePage::Impl::updateFitTargets()
 
 void PlatePage::Impl::followFit(double dt)
 {
-    fitScale = follow(fitScale, fitScaleTarget, dt);
-    fitX = follow(fitX, fitXTarget, dt);
-    fitY = follow(fitY, fitYTarget, dt);
+    fitScale = follow(fitScale, fitScaleTarget, dt, kFitSeconds);
+    fitX = follow(fitX, fitXTarget, dt, kFitSeconds);
+    fitY = follow(fitY, fitYTarget, dt, kFitSeconds);
 }
 
 bool PlatePage::Impl::fitMoving() const

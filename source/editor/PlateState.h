@@ -35,6 +35,18 @@ inline const juce::Rectangle<float> kFig4Region { 44.0f, 862.0f, 966.0f, 84.0f }
 inline const juce::Rectangle<float> kPanelRegion { 1030.0f, 680.0f, 526.0f, 332.0f };
 inline const juce::Rectangle<float> kStatusRegion { 40.0f, 1017.0f, 1520.0f, 26.0f };
 
+// What the animation tick repaints of each: its region and the unit round it.
+inline juce::Rectangle<int> repaintOf(juce::Rectangle<float> region)
+{
+    return region.expanded(1.0f).getSmallestIntegerContainer();
+}
+inline const juce::Rectangle<int> kFig1Repaint = repaintOf(kFig1Region);
+inline const juce::Rectangle<int> kFig2Repaint = repaintOf(kFig2Region);
+inline const juce::Rectangle<int> kFig3Repaint = repaintOf(kFig3Region);
+inline const juce::Rectangle<int> kFig4Repaint = repaintOf(kFig4Region);
+inline const juce::Rectangle<int> kControlsRepaint = repaintOf(kPanelRegion);
+inline const juce::Rectangle<int> kStatusRepaint = repaintOf(kStatusRegion);
+
 inline const juce::String kDefaultStatus =
     "Play, and the parts move as a bird's do: the pitch tightens the orvane, opens the beak and tunes the "
     "throat; the loudness works the air sacs. The ringed points may be dragged.";

@@ -18,13 +18,6 @@ constexpr int kMovingHz = 60, kRestingHz = 10;
 // Fig. 4's trace runs on this long after the last voiced entry.
 constexpr double kTraceRunsOn = 5.5;
 
-const juce::Rectangle<int> kFig1Repaint { 43, 133, 968, 718 };
-const juce::Rectangle<int> kFig2Repaint { 1029, 133, 528, 302 };
-const juce::Rectangle<int> kFig3Repaint { 1029, 445, 528, 224 };
-const juce::Rectangle<int> kFig4Repaint { 43, 861, 968, 86 };
-const juce::Rectangle<int> kControlsRepaint { 1029, 679, 528, 334 };
-const juce::Rectangle<int> kStatusRepaint { 39, 1016, 1522, 28 };
-
 // The controls, the status line and Fig. 3 change only with what this key holds.
 juce::String stateKeyOf(const PlatePage::Impl& s)
 {

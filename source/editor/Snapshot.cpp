@@ -1,5 +1,6 @@
 #include "Snapshot.h"
 
+#include "Easing.h"
 #include "PlateCurves.h"
 #include "PlateState.h"
 
@@ -40,12 +41,7 @@ void poseSinging(PlatePage& page, double hz, double amp)
     PlatePage::Impl& state = page.state();
     const anatomy::Params shown = anatomy::sanitised(state.current);
     state.ringHz = std::clamp(hz * shown.size, 300.0, 20000.0);
-    anatomy::Bird bird;
-    bird.minVolume = state.minVolume;
-    bird.maxVolume = state.maxVolume;
-    bird.restVolume = state.restVolume;
-    bird.set(shown);
-    const anatomy::State throat = bird.currentState(state.ringHz);
+    const anatomy::State throat = state.throatAt(state.ringHz);
 
     state.singEnv = 1.0;
     state.ampSmooth = amp;
@@ -53,8 +49,7 @@ void poseSinging(PlatePage& page, double hz, double amp)
     state.shownGape = throat.effectiveGape * (0.72 + 0.28 * std::min(1.0, 1.4 * state.loudness));
     state.pouchLogVolume = std::log(throat.cavityVolume);
     state.tension = std::clamp(std::log(state.ringHz / 1500.0) / std::log(6.0), 0.0, 1.0);
-    const double x = std::clamp((state.ringHz - 3000.0) / 1400.0, 0.0, 1.0);
-    state.highSide = (3.0 - 2.0 * x) * x * x;
+    state.highSide = smoothstep(std::clamp((state.ringHz - 3000.0) / 1400.0, 0.0, 1.0));
     state.recentSong = 1.0;
     state.silence = 0.0;
     state.headTilt = 7.0 + 2.5 * state.loudness;

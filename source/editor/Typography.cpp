@@ -4,6 +4,7 @@
 #include "OrvaneFonts.h"
 
 #include <array>
+#include <cmath>
 
 namespace orvane::ui
 {
@@ -149,6 +150,11 @@ float textFitted(juce::Graphics& g, const juce::String& s, float x, float y, Typ
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::scale(squeeze, 1.0f, x, y));
     return text(g, s, x, y, type, anchor, colour) * squeeze;
+}
+
+juce::String whole(double value)
+{
+    return juce::String(static_cast<long long>(std::llround(value)));
 }
 
 } // namespace orvane::ui

@@ -95,4 +95,7 @@ float text(juce::Graphics& g, const juce::String& s, float x, float y, Type type
 float textFitted(juce::Graphics& g, const juce::String& s, float x, float y, Type type, float maxWidth,
                  std::optional<juce::Colour> colour = std::nullopt, Anchor anchor = Anchor::Left);
 
+// A value as the notes print whole numbers: rounded half away from zero.
+juce::String whole(double value);
+
 } // namespace orvane::ui

@@ -17,7 +17,6 @@ using fenwip::model::anatomy::Params;
 namespace
 {
 const juce::File kOutput(ORVANE_EDITOR_TEST_OUTPUT);
-const juce::Rectangle<int> kFig1Repaint { 43, 133, 968, 718 };
 
 struct Specimen
 {

@@ -68,7 +68,7 @@ void Bird::set(const Params& raw)
 
     pitchFactor = 1.0 / params.size;
     rattleHz = 150.0 / params.size;
-    twinRatio = std::abs(params.twin_st) > 0.05 ? std::pow(2.0, params.twin_st / 12.0) : 0.0;
+    twinRatio = secondVoiceOn(params.twin_st) ? std::pow(2.0, params.twin_st / 12.0) : 0.0;
     tremorDepth = 0.13 * params.tremor * params.tremor + 0.012 * params.tremor;
     tremorHz = 14.0 + 34.0 * params.tremor;
     nonNeutral = !nearDefaults(params);

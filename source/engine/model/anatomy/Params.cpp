@@ -29,4 +29,9 @@ Params sanitised(const Params& p)
     return out;
 }
 
+bool secondVoiceOn(double twinSt)
+{
+    return std::abs(twinSt) > 0.05;
+}
+
 } // namespace fenwip::model::anatomy

@@ -44,4 +44,7 @@ double field(const Params& p, int index);
 // Non-finite values become their default, then each is clamped to its range.
 Params sanitised(const Params& p);
 
+// The second side sings its own note once it stands this far from the first.
+bool secondVoiceOn(double twinSt);
+
 } // namespace fenwip::model::anatomy
