@@ -46,11 +46,7 @@ void AnatomicalPath::prepare(double hostRate, int bufferLength, const ParamCache
 
     lastFrame = readControlFrame(params);
     const auto settings = readSettings(params);
-    physiologyVoice.applySettings(settings);
-    physiologyVoice.reset(settings.seed);
-    physiologyVoice.jumpOutputGain((float) settings.outputGainDb);
-    physiologyVoice.outGainDbFrom = physiologyVoice.outGainDbTo = (float) settings.outputGainDb;
-    physiologyVoice.primeLabial(lastFrame);
+    primeVoice(physiologyVoice, settings, settings.seed, lastFrame);
     allocator.primeVoices(settings, lastFrame);
     gridPhase = 0;
     noteOnSinceStep = false;
@@ -113,7 +109,6 @@ void AnatomicalPath::process(juce::AudioBuffer<float>& out, int numSamples, cons
         return;
     restartAfterSwitchIfDue(numSamples, params);
     readTransport(playHead);
-    polyphony = orvane::anatomical::voiceLimit(params);
     spread = juce::jlimit(0.0f, 1.0f, params.value(fenwip::row::kOutStereoSpread));
     physiologyVoice.applySettings(readSettings(params));
     outGainDb = params.value(fenwip::row::kOutGainDb);
@@ -192,9 +187,10 @@ void AnatomicalPath::processSubBlocks(int n, const juce::MidiBuffer& midi, int s
 void AnatomicalPath::applyEvent(const juce::MidiMessageMetadata& event, const ParamCache& params) noexcept
 {
     const auto effect = keyboard.apply(event.data, event.numBytes);
-    if (physiologyMode(params))
+    const bool physiology = physiologyMode(params);
+    if (physiology)
         keyboard.refreshPhysioBeta();
-    routePerformEvent(effect, params);
+    routePerformEvent(effect, params, physiology);
 }
 
 void AnatomicalPath::renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept

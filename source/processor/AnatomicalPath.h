@@ -32,7 +32,7 @@ public:
         bool valid = false;
     };
 
-    static constexpr int kControlBlock = 32;
+    static constexpr int kControlBlock = VoiceAllocator::kControlPeriod;
 
     AnatomicalPath() = default;
     AnatomicalPath(const AnatomicalPath&) = delete;
@@ -102,7 +102,7 @@ private:
     void applyEvent(const juce::MidiMessageMetadata& event, const ParamCache& params) noexcept;
     void renderPhysiology(int pos, int end, fenwip::ControlFrame& frame) noexcept;
     // Perform mode (AnatomicalPerform.cpp).
-    void routePerformEvent(const fenwip::control::MidiEffect& effect, const ParamCache& params) noexcept;
+    void routePerformEvent(const fenwip::control::MidiEffect& effect, const ParamCache& params, bool physiology) noexcept;
     void syncPerformLayout(const ParamCache& params, bool physiology) noexcept;
     void stepPerform(const ParamCache& params) noexcept;
     void renderPerform(int pos, int end, bool physiology) noexcept;

@@ -30,9 +30,9 @@ void AnatomicalPath::syncPerformLayout(const ParamCache& params, bool physiology
                         keyboard.heldCount > 0 || keyboard.sustain);
 }
 
-void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const ParamCache& params) noexcept
+void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const ParamCache& params, bool physiology) noexcept
 {
-    syncPerformLayout(params, orvane::anatomical::physiologyMode(params));
+    syncPerformLayout(params, physiology);
     const bool polyphonic = allocator.slotPool().layout() == PerformLayout::polyphonic;
     switch (effect.kind)
     {

@@ -64,9 +64,8 @@ fenwip::control::PerformInputs readPerformInputs(const ParamCache& params,
     in.tempoSync = params.isOn(kPerfTempoSync);
     in.syncDivision = params.choiceIndex(kPerfSyncDivision, 6);
 
-    const auto seed = params.raw(kEngineSeed) != nullptr ? std::max<std::int64_t>(0, params.integer(kEngineSeed)) : 1;
-    in.engineSeed = seed > 0 ? (std::uint64_t) seed : 1u;
     in.settings = readSettings(params);
+    in.engineSeed = in.settings.seed != 0 ? in.settings.seed : 1u;
     in.paramFrame = readControlFrame(params);
     return in;
 }

@@ -47,10 +47,19 @@ void VoiceAllocator::prepare(const fenwip::ProcessSpec& processSpec, double posi
         s.chain.prepare(controlRate(), &s.gesture);
         s.gesture.noteOff();
         s.frame = s.periodFrom = ControlFrame {};
-        s.prepared = true;
     }
     pool.prepare(std::max(1, (int) std::lround(rate * 0.005)));
     prepared = true;
+}
+
+void primeVoice(fenwip::BirdVoice& voice, const fenwip::VoiceSettings& settings, std::uint64_t seed,
+                const ControlFrame& frame) noexcept
+{
+    voice.applySettings(settings);
+    voice.reset(seed);
+    voice.jumpOutputGain((float) settings.outputGainDb);
+    voice.outGainDbFrom = voice.outGainDbTo = (float) settings.outputGainDb;
+    voice.primeLabial(frame);
 }
 
 void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const ControlFrame& frame)
@@ -58,11 +67,7 @@ void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const Co
     for (int k = 0; k < kSlots; ++k)
     {
         auto& s = slots[(std::size_t) k];
-        s.voice->applySettings(settings);
-        s.voice->reset(settings.seed != 0 ? settings.seed : 1);
-        s.voice->jumpOutputGain((float) settings.outputGainDb);
-        s.voice->outGainDbFrom = s.voice->outGainDbTo = (float) settings.outputGainDb;
-        s.voice->primeLabial(frame);
+        primeVoice(*s.voice, settings, settings.seed != 0 ? settings.seed : 1, frame);
         s.frame = s.periodFrom = frame;
     }
 }
@@ -99,14 +104,6 @@ void VoiceAllocator::releaseHeld() noexcept
 bool VoiceAllocator::shedOldestHeld() noexcept
 {
     return pool.releaseOldestHeld();
-}
-
-bool VoiceAllocator::anySounding() const noexcept
-{
-    for (int k = 0; k < kSlots; ++k)
-        if (pool.renders(k))
-            return true;
-    return false;
 }
 
 void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) noexcept

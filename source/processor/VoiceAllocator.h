@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <memory>
 
+// A voice at rest: it takes the settings, is reset with seed, its output
+// gain stands at the settings' level at once and its lips are primed at frame.
+void primeVoice(fenwip::BirdVoice& voice, const fenwip::VoiceSettings& settings, std::uint64_t seed,
+                const fenwip::ControlFrame& frame) noexcept;
+
 // The sixteen perform voices of the anatomical engine. Each slot is a whole
 // singing bird: a physical-model voice, its control chain and its own
 // gesture engine. The slot pool decides which slot plays which note and how
@@ -45,7 +50,6 @@ public:
         fenwip::control::GestureEngine gesture;
         fenwip::ControlFrame frame;      // at the end of the current period
         fenwip::ControlFrame periodFrom; // at its start
-        bool prepared = false;
     };
 
     VoiceAllocator();
@@ -62,7 +66,6 @@ public:
     // becomes its control frame.
     void primeVoices(const fenwip::VoiceSettings& settings, const fenwip::ControlFrame& frame);
 
-    bool isPrepared() const noexcept { return prepared; }
     double controlRate() const noexcept { return rate / kControlPeriod; }
 
     // Audio thread: the layout of the moment (see SlotPool::setLayout); in
@@ -87,7 +90,6 @@ public:
     void render(int offset, int len, float spread, float* left, float* right) noexcept;
 
     int activeHeldCount() const noexcept { return pool.activeHeldCount(); }
-    bool anySounding() const noexcept;
     const fenwip::control::SlotPool& slotPool() const noexcept { return pool; }
     const Slot& slot(int k) const noexcept { return slots[(std::size_t) k]; }
 
