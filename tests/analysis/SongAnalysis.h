@@ -42,6 +42,15 @@ inline double rms(const std::vector<float>& y, std::size_t from, std::size_t to)
     return to > from ? std::sqrt(sum / (double) (to - from)) : 0.0;
 }
 
+// The largest change between neighbouring samples of y[from..to), from at least 1.
+inline float largestStep(const std::vector<float>& y, std::size_t from, std::size_t to)
+{
+    float step = 0.0f;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, y.size()); ++i)
+        step = std::max(step, std::fabs(y[i] - y[i - 1]));
+    return step;
+}
+
 inline float peak(const std::vector<float>& y, std::size_t from, std::size_t to)
 {
     float p = 0.0f;

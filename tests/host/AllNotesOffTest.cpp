@@ -57,11 +57,7 @@ TEST_P (AllNotesOff, EndsEveryHeldNoteAndTheOutputDecaysToSilence)
     EXPECT_EQ (host::measure (out).nonFinite, 0);
 
     if (held.rms == 0.0)
-    {
-        if (! c.physiology)
-            GTEST_SKIP() << "perform mode renders silence: no voice sings that the panic could end";
-        FAIL() << "the held keys are silent in physiology mode: " << writeEvidence ("all_notes_off", out, kRate);
-    }
+        FAIL() << "the held keys are silent: " << writeEvidence ("all_notes_off", out, kRate);
 
     const auto after = host::measure (out, static_cast<int> (0.7 * kRate));
     EXPECT_LT (after.peak, 1.0e-3f * held.peak) << "the bird sings on after all notes off: "

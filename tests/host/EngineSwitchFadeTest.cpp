@@ -115,11 +115,7 @@ TEST_P (EngineSwitch, NothingLouderThanTheSingingItInterrupts)
     const int steadyStart = kSwitchAt - kSteadyLength;
 
     if (loudestWindow (switched, steadyStart, kSwitchAt - kWindow) == 0.0)
-    {
-        if (c.from == Engine::perform)
-            GTEST_SKIP() << "perform mode renders silence: no singing to switch away from";
         FAIL() << "nothing sings before the switch: " << writeEvidence (juce::String ("switch_") + c.what, switched, kRate);
-    }
 
     // The singing before the switch, and what the engine would have sung on
     // without it (a whistle syllable may swell after the switch on its own).

@@ -206,7 +206,9 @@ TEST_P (Reprepare, AnotherRateAndBlockSizeOnTheSameInstance)
         if (firstRms < 0.0)
             firstRms = stats.rms;
         else if (firstRms > 0.0)
+        {
             EXPECT_GT (stats.rms, 0.0) << "silent after preparing again: " << writeEvidence ("reprepare", out, setup.rate);
+        }
     }
 }
 

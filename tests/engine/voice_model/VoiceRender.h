@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/SongAnalysis.h"
 #include "dsp/ScopedFlushDenormals.h"
 #include "model/BirdVoice.h"
 
@@ -46,14 +47,7 @@ inline std::vector<float> renderHeld(fenwip::BirdVoice& voice, const fenwip::Con
     return out;
 }
 
-inline double rms(const std::vector<float>& y, std::size_t from, std::size_t to)
-{
-    double sum = 0.0;
-    to = std::min(to, y.size());
-    for (std::size_t i = from; i < to; ++i)
-        sum += (double) y[i] * y[i];
-    return to > from ? std::sqrt(sum / (double) (to - from)) : 0.0;
-}
+using songtest::rms;
 
 // Fundamental of y[from..) in Hz: a rough period from the cumulative mean
 // normalised difference (the first dip below 0.15, so a strong second

@@ -17,6 +17,20 @@ struct GuardClock
     static void blocksTake(double blockSeconds) { step = (std::int64_t) (blockSeconds * 1.0e9); }
 };
 
+// The left channel of the processor's blocks, one after another.
+struct HostRun
+{
+    std::vector<float> left;
+
+    void block(OrvaneAudioProcessor& processor, const juce::MidiBuffer& midi, int size = 256)
+    {
+        juce::AudioBuffer<float> buffer(2, size);
+        juce::MidiBuffer events(midi);
+        processor.processBlock(buffer, events);
+        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + size);
+    }
+};
+
 // The processor's parameters driving a separate anatomical path, and helpers
 // to play it block by block.
 struct AnatomicalFixture : ProcessorFixture

@@ -166,10 +166,7 @@ namespace
 {
 float largestStep(const std::vector<float>& y)
 {
-    float step = 0.0f;
-    for (std::size_t i = 1; i < y.size(); ++i)
-        step = std::max(step, std::fabs(y[i] - y[i - 1]));
-    return step;
+    return songtest::largestStep(y, 1, y.size());
 }
 
 // The dispatch's sequence around a switch to the whistle engine and back:

@@ -187,30 +187,20 @@ TEST_F(AnatomicalFixture, SwitchingToTheWhistleFadesThePerformVoices)
         perform();
         setPlain("perf.polyphony", polyphony);
         processor->prepareToPlay(48000.0, 256);
-        std::vector<float> out;
-        auto block = [&](juce::MidiBuffer midi) {
-            juce::AudioBuffer<float> buffer(2, 256);
-            processor->processBlock(buffer, midi);
-            out.insert(out.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + 256);
-        };
-        block(polyphony > 1.0f ? chordOn({84, 88, 91}) : chordOn({88}));
+        HostRun run;
+        const std::vector<float>& out = run.left;
+        run.block(*processor, polyphony > 1.0f ? chordOn({84, 88, 91}) : chordOn({88}));
         for (int b = 0; b < 60; ++b)
-            block({});
-        auto largestStep = [&](std::size_t from, std::size_t to) {
-            float step = 0.0f;
-            for (std::size_t i = from; i < to; ++i)
-                step = std::max(step, std::fabs(out[i] - out[i - 1]));
-            return step;
-        };
+            run.block(*processor, {});
         const std::size_t switchAt = out.size();
-        const float steadyStep = largestStep(switchAt - 4800, switchAt);
+        const float steadyStep = songtest::largestStep(out, switchAt - 4800, switchAt);
         const double steadyLevel = rms(out, switchAt - 4800, switchAt);
         ASSERT_GT(steadyLevel, 1e-2);
 
         setPlain("voice.type", 0.0f);
         for (int b = 0; b < 20; ++b)
-            block({});
-        EXPECT_LE(largestStep(switchAt, out.size()), 1.25f * steadyStep);
+            run.block(*processor, {});
+        EXPECT_LE(songtest::largestStep(out, switchAt, out.size()), 1.25f * steadyStep);
         for (std::size_t at = switchAt; at + 48 <= switchAt + 480; at += 48)
             EXPECT_LE(rms(out, at, at + 48), 1.1 * steadyLevel) << "at " << at - switchAt;
         EXPECT_EQ(peak(out, switchAt + 480, out.size()), 0.0f) << "gone after the 10 ms crossfade";

@@ -10,27 +10,8 @@
 namespace
 {
 using voicetest::fundamentalHz;
+using songtest::largestStep;
 using voicetest::rms;
-
-struct HostRun
-{
-    std::vector<float> left;
-
-    void block(OrvaneAudioProcessor& processor, juce::MidiBuffer& midi, int size = 256)
-    {
-        juce::AudioBuffer<float> buffer(2, size);
-        processor.processBlock(buffer, midi);
-        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + size);
-    }
-};
-
-float largestStep(const std::vector<float>& y, std::size_t from, std::size_t to)
-{
-    float step = 0.0f;
-    for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, y.size()); ++i)
-        step = std::max(step, std::fabs(y[i] - y[i - 1]));
-    return step;
-}
 
 TEST_F(AnatomicalFixture, HostKeysPlayThePhysiologyVoiceAndTheSwitchDoesNotClick)
 {
