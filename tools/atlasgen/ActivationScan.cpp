@@ -50,11 +50,7 @@ struct Bracket
 
 double tensionForNu(const ActivationScan& scan, const TensionGrid& grid, double nu)
 {
-    const int i = crossingInterval(scan, nu);
-    if (i < 0)
-        return std::nan("");
-    const std::size_t k = static_cast<std::size_t>(i);
-    return Bracket{grid.at(i), scan.nu[k], grid.at(i + 1), scan.nu[k + 1]}.interpolate(nu);
+    return refinedTensionForNu(scan, grid, nu, ProbeSettings{}, 0);
 }
 
 double refinedTensionForNu(const ActivationScan& scan, const TensionGrid& grid, double nu,

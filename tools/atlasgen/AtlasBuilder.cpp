@@ -30,12 +30,14 @@ struct Extent
     int high = -1;
 };
 
-Extent soundingExtent(const std::vector<ActivationScan>& scans, const TensionGrid& grid, double nu)
+// The first and last of 0..count-1 for which finite(k) holds.
+template <typename Finite>
+Extent extentWhere(int count, Finite finite)
 {
     Extent extent;
-    for (int k = 0; k < static_cast<int>(scans.size()); ++k)
+    for (int k = 0; k < count; ++k)
     {
-        if (!std::isfinite(tensionForNu(scans[static_cast<std::size_t>(k)], grid, nu)))
+        if (!finite(k))
             continue;
         if (extent.low < 0)
             extent.low = k;
@@ -44,18 +46,18 @@ Extent soundingExtent(const std::vector<ActivationScan>& scans, const TensionGri
     return extent;
 }
 
+Extent soundingExtent(const std::vector<ActivationScan>& scans, const TensionGrid& grid, double nu)
+{
+    return extentWhere(static_cast<int>(scans.size()), [&](int k) {
+        return std::isfinite(tensionForNu(scans[static_cast<std::size_t>(k)], grid, nu));
+    });
+}
+
 Extent finiteRows(const std::vector<float>& beta, int column)
 {
-    Extent rows;
-    for (int r = 0; r < kAtlasRows; ++r)
-    {
-        if (!std::isfinite(beta[static_cast<std::size_t>(r * kAtlasColumns + column)]))
-            continue;
-        if (rows.low < 0)
-            rows.low = r;
-        rows.high = r;
-    }
-    return rows;
+    return extentWhere(kAtlasRows, [&](int r) {
+        return std::isfinite(beta[static_cast<std::size_t>(r * kAtlasColumns + column)]);
+    });
 }
 
 void fillRange(AtlasTables& tables, const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe, int column)
