@@ -247,13 +247,8 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
 
     // The activation the voice will have: it maps its envelope the same way.
     const double alphaNow = 0.55 * env - 0.1 + alphaBias;
-    double lo = -0.1;
-    double hi = 0.45;
-    if (!InverseMap::sampleLoHi(s.result.nuUsed, lo, hi))
-    {
-        lo = -0.1;
-        hi = 0.45;
-    }
+    const double lo = s.result.hasRange ? s.result.lo : -0.1;
+    const double hi = s.result.hasRange ? s.result.hi : 0.45;
     s.alpha = std::clamp(alphaNow, lo, hi);
     const double beta = InverseMap::lookupBeta(s.alpha, s.result.nuUsed);
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
