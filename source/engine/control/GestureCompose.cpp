@@ -1,6 +1,7 @@
 #include "control/ArchetypeWeights.h"
 #include "control/GestureEngine.h"
 #include "control/MovementTable.h"
+#include "control/NoteSeed.h"
 #include "control/ScaleTables.h"
 
 #include <algorithm>
@@ -11,18 +12,11 @@ namespace fenwip::control {
 
 namespace {
 
-constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
 constexpr double kPitchSpreadCents = 55.0;
 
 bool isDuration(const char* name) noexcept
 {
     return std::strcmp(name, "dur") == 0;
-}
-
-std::uint64_t elementSeed(std::uint32_t noteSeed, std::uint32_t serial) noexcept
-{
-    const std::uint64_t mixed = dsp::mix64(std::uint64_t{noteSeed} + (13u + std::uint64_t{serial}) * kGolden);
-    return mixed == 0 ? 1 : mixed;
 }
 
 // The trill, buzz and chip shape their own loudness; every other element
@@ -152,7 +146,7 @@ void GestureEngine::generateCurves(SylRec& syllable) noexcept
         FixedParamBag bag;
         for (std::int32_t i = 0; i < std::min(def.paramCount, element.paramCount); ++i)
             bag.add(def.params[i].name, element.values[static_cast<std::size_t>(i)]);
-        element.instance = generateArchetype(def.name, bag, elementSeed(seed, elementSerial++));
+        element.instance = generateArchetype(def.name, bag, splitmixOutput(seed, 13u + std::uint64_t{elementSerial++}));
         element.instance.basePitchCents = basePitch + offset;
         if (!shapesOwnLoudness(element.archetype))
             applyRamps(element.instance);
