@@ -183,7 +183,7 @@ void SlotPool::freeIfDone(int k) noexcept
     auto& s = slots[(std::size_t) k];
     if (s.held || s.startPending || !s.silent())
         return;
-    if (k == 0 && current == PerformLayout::single)
+    if (isSingleVoice(k))
         return; // the single voice stays, silent until the next key
     s.active = false;
     s.note = -1;
@@ -225,7 +225,7 @@ void SlotPool::start(int k) noexcept
     s.voiceNote = s.note;
     s.voiceVelocity = s.velocity;
     // The single voice has no per-note variation.
-    const NoteJitter jitter = k == 0 && current == PerformLayout::single ? NoteJitter {} : noteJitter(s.seed);
+    const NoteJitter jitter = isSingleVoice(k) ? NoteJitter {} : noteJitter(s.seed);
     s.bodyJitter = jitter.body;
     s.toneJitter = jitter.tone;
     s.fade.rampTo(1.0f, fadeLength);
@@ -234,7 +234,7 @@ void SlotPool::start(int k) noexcept
 
 PanGains SlotPool::panTarget(int k, float spread) const noexcept
 {
-    return slotPan(k, spread, !(k == 0 && current == PerformLayout::single));
+    return slotPan(k, spread, !(isSingleVoice(k)));
 }
 
 void SlotPool::refreshPans(float spread) noexcept

@@ -65,6 +65,8 @@ public:
 
     int fadeSamples() const noexcept { return fadeLength; }
     PerformLayout layout() const noexcept { return current; }
+    // Slot 0 of the single layout: the voice that follows the keyboard.
+    bool isSingleVoice(int k) const noexcept { return k == 0 && current == PerformLayout::single; }
 
     // Moves to another layout, releasing what the old one played: leaving
     // the polyphonic layout or perform mode releases every slot; leaving the
