@@ -111,6 +111,7 @@ public:
 
 private:
     struct Scan;
+    // One pass over the slots; only sameNote depends on the note.
     Scan scan(int note) const noexcept;
     int choose(int note, int limit) noexcept;
     void assign(int k, int note, int velocity, std::uint32_t seed) noexcept;
