@@ -66,7 +66,7 @@ void GestureEngine::composeSyllable(SylRec& syllable, bool intro) noexcept
         for (std::int32_t e = 0; e < syllable.count; ++e)
         {
             noteArchetype(kIntroArchetype);
-            fillParams(kIntroArchetype, syllable.elements[static_cast<std::size_t>(e)], false, nullptr, 1.0);
+            fillParams(kIntroArchetype, syllable.elements[static_cast<std::size_t>(e)], nullptr);
         }
         return;
     }
@@ -82,7 +82,7 @@ void GestureEngine::composeSyllable(SylRec& syllable, bool intro) noexcept
         const int drawn = drawIndex(weights.data(), kArchetypeCount);
         const std::int32_t archetype = drawn < 0 ? kWhistleArchetype : drawn;
         noteArchetype(archetype);
-        fillParams(archetype, syllable.elements[static_cast<std::size_t>(e)], false, nullptr, 1.0);
+        fillParams(archetype, syllable.elements[static_cast<std::size_t>(e)], nullptr);
     }
 }
 
@@ -105,23 +105,23 @@ void GestureEngine::replayMotifSyllable() noexcept
         if (exact)
             continue;
         const std::array<double, kMaxArchetypeParams> stored = element.values;
-        fillParams(element.archetype, element, frozen, frozen ? stored.data() : nullptr, frozen ? 0.2 : 1.0);
+        fillParams(element.archetype, element, frozen ? stored.data() : nullptr);
     }
     if (!exact)
         generateCurves(current);
 }
 
-void GestureEngine::fillParams(std::int32_t archetype, Element& element, bool replaying, const double* stored,
-                               double amount) noexcept
+void GestureEngine::fillParams(std::int32_t archetype, Element& element, const double* stored) noexcept
 {
+    const bool replaying = stored != nullptr;
     const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
     element.archetype = std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1);
     element.paramCount = std::min(def.paramCount, kMaxArchetypeParams);
-    const double spread = live.variation * amount;
+    const double spread = live.variation * (replaying ? 0.2 : 1.0);
     for (std::int32_t i = 0; i < element.paramCount; ++i)
     {
         const ParamSpec& p = def.params[i];
-        double v = replaying && stored != nullptr ? stored[i] : p.defaultValue;
+        double v = replaying ? stored[i] : p.defaultValue;
         if (!replaying && isDuration(p.name))
             v = p.min + 0.38 * (p.defaultValue - p.min);
         if (!replaying && isPitchExcursion(p.name))
