@@ -63,7 +63,6 @@ public:
     // Every slot free and silent, allocation ages from 1.
     void reset() noexcept;
 
-    int fadeSamples() const noexcept { return fadeLength; }
     PerformLayout layout() const noexcept { return current; }
     // Slot 0 of the single layout: the voice that follows the keyboard.
     bool isSingleVoice(int k) const noexcept { return k == 0 && current == PerformLayout::single; }
