@@ -61,7 +61,7 @@ void GestureEngine::composeSyllable(SylRec& syllable, bool intro) noexcept
     syllable = SylRec{};
     if (intro)
     {
-        const int n = drawIndex(introWeights.data(), 3) + 1;
+        const int n = drawIndex(kIntroWeights.data(), 3) + 1;
         syllable.count = std::max(1, n);
         for (std::int32_t e = 0; e < syllable.count; ++e)
         {

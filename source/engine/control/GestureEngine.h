@@ -137,7 +137,7 @@ private:
     double beatClock = 0.0;
     std::int32_t lastArchetype = -1;
     std::int32_t prevArchetype = -1;
-    std::array<double, 3> introWeights = {5.0, 0.45, 0.08};
+    static constexpr std::array<double, 3> kIntroWeights = {5.0, 0.45, 0.08};
     Inputs live{};
 };
 
