@@ -116,7 +116,7 @@ void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) 
     const auto& record = pool.slot(k);
     const auto settings = slotSettings(k, in);
     s.voice->applySettings(settings);
-    s.voice->reset(isSingle(k) ? in.singleGestureSeed : record.seed);
+    s.voice->reset(pool.isSingleVoice(k) ? in.singleGestureSeed : record.seed);
     s.voice->jumpOutputGain((float) settings.outputGainDb);
     s.frame.pressure = 0.0f;
     s.voice->primeLabial(s.frame);
@@ -137,15 +137,10 @@ void VoiceAllocator::step(const fenwip::control::PerformInputs& in) noexcept
             stepSlot(k, in);
 }
 
-bool VoiceAllocator::isSingle(int k) const noexcept
-{
-    return k == 0 && pool.layout() == PerformLayout::single;
-}
-
 fenwip::VoiceSettings VoiceAllocator::slotSettings(int k, const fenwip::control::PerformInputs& in) const noexcept
 {
     fenwip::VoiceSettings settings = in.settings;
-    if (!isSingle(k))
+    if (!pool.isSingleVoice(k))
         settings.bodyScale = std::clamp(
             settings.bodyScale * (1.0 + (pool.slot(k).bodyJitter - 1.0) * in.variationClamped), 0.25, 4.0);
     return settings;
@@ -155,7 +150,7 @@ void VoiceAllocator::stepSlot(int k, const fenwip::control::PerformInputs& in) n
 {
     auto& s = slots[(std::size_t) k];
     const auto& record = pool.slot(k);
-    const bool single = isSingle(k);
+    const bool single = pool.isSingleVoice(k);
 
     const double slotTone = std::clamp(in.tone + record.toneJitter * in.variationClamped, 0.0, 1.0);
     fenwip::control::writeGestureInputs(s.gesture, in, slotTone);

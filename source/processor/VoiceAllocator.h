@@ -95,7 +95,6 @@ public:
 
 private:
     void beginNote(int k, const fenwip::control::PerformInputs& in) noexcept;
-    bool isSingle(int k) const noexcept;
     fenwip::VoiceSettings slotSettings(int k, const fenwip::control::PerformInputs& in) const noexcept;
     void stepSlot(int k, const fenwip::control::PerformInputs& in) noexcept;
     void renderVoices(int offset, int len) noexcept;

@@ -1,5 +1,6 @@
 #include "control/ArchetypeCurves.h"
 
+#include "control/NoteSeed.h"
 #include "dsp/Rng.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace fenwip::control {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr std::uint64_t kBuzzSeedSalt = 0x1715609F7C746C69ULL;
 constexpr double kBuzzVibratoHz = 18.0;
 constexpr double kBuzzVibratoCents = 18.0;
 
@@ -62,8 +62,7 @@ void fillTrill(GestureCurves& curves, const ArchetypeValues& v) noexcept
 // 0.4 of the grid rate for short buzzes) on the grid's own time base.
 Curve buzzWalk(double seconds, std::uint64_t seed) noexcept
 {
-    std::uint64_t mixed = dsp::mix64((seed == 0 ? 1 : seed) + kBuzzSeedSalt);
-    dsp::Rng rng(mixed == 0 ? 1 : mixed);
+    dsp::Rng rng(dsp::mix64((seed == 0 ? 1 : seed) + kRngSeedSalt));
     const double gridRate = (kCurvePoints - 1) / std::max(0.0001, seconds);
     const double r = std::exp(-2.0 * kPi * std::min(0.4 * gridRate, 20.0) / gridRate);
     Curve walk{};

@@ -9,44 +9,48 @@
 
 namespace fenwip::control {
 
+namespace {
+
 const ParamSpec kWhistleParams[3] = {
-    {"dur", 250.0, 80.0, 800.0, false}, {"arch", 60.0, -300.0, 300.0, false}, {"tone", 0.9, 0.0, 1.0, false}};
-const ParamSpec kUpsweepParams[4] = {{"dur", 120.0, 30.0, 400.0, false},
-                                     {"depth", 900.0, 100.0, 2400.0, false},
-                                     {"curvature", 2.0, -6.0, 6.0, false},
-                                     {"anchor_at", 1.0, 0.0, 1.0, true}};
-const ParamSpec kDownsweepParams[4] = {{"dur", 120.0, 30.0, 400.0, false},
-                                       {"depth", 900.0, 100.0, 2400.0, false},
-                                       {"curvature", 2.0, -6.0, 6.0, false},
-                                       {"anchor_at", 0.0, 0.0, 1.0, true}};
-const ParamSpec kArchParams[4] = {{"dur", 180.0, 80.0, 800.0, false},
-                                  {"depth", 500.0, -1200.0, 1200.0, false},
-                                  {"sharpness", 1.5, 0.5, 4.0, false},
-                                  {"tone", 0.8, 0.0, 1.0, false}};
-const ParamSpec kTrillParams[5] = {{"dur", 400.0, 100.0, 2000.0, false},
-                                   {"rate", 22.0, 6.0, 40.0, false},
-                                   {"element_depth", 400.0, 50.0, 1500.0, false},
-                                   {"duty", 0.7, 0.2, 1.0, false},
-                                   {"tone", 0.7, 0.0, 1.0, false}};
+    {"dur", 250.0, 80.0, 800.0}, {"arch", 60.0, -300.0, 300.0}, {"tone", 0.9, 0.0, 1.0}};
+const ParamSpec kUpsweepParams[4] = {{"dur", 120.0, 30.0, 400.0},
+                                     {"depth", 900.0, 100.0, 2400.0},
+                                     {"curvature", 2.0, -6.0, 6.0},
+                                     {"anchor_at", 1.0, 0.0, 1.0}};
+const ParamSpec kDownsweepParams[4] = {{"dur", 120.0, 30.0, 400.0},
+                                       {"depth", 900.0, 100.0, 2400.0},
+                                       {"curvature", 2.0, -6.0, 6.0},
+                                       {"anchor_at", 0.0, 0.0, 1.0}};
+const ParamSpec kArchParams[4] = {{"dur", 180.0, 80.0, 800.0},
+                                  {"depth", 500.0, -1200.0, 1200.0},
+                                  {"sharpness", 1.5, 0.5, 4.0},
+                                  {"tone", 0.8, 0.0, 1.0}};
+const ParamSpec kTrillParams[5] = {{"dur", 400.0, 100.0, 2000.0},
+                                   {"rate", 22.0, 6.0, 40.0},
+                                   {"element_depth", 400.0, 50.0, 1500.0},
+                                   {"duty", 0.7, 0.2, 1.0},
+                                   {"tone", 0.7, 0.0, 1.0}};
 const ParamSpec kBuzzParams[3] = {
-    {"dur", 200.0, 50.0, 800.0, false}, {"wobble", 30.0, 0.0, 200.0, false}, {"tone", 0.12, 0.0, 0.3, false}};
-const ParamSpec kStackParams[4] = {{"dur", 150.0, 60.0, 400.0, false},
-                                   {"droop", -30.0, -200.0, 50.0, false},
-                                   {"tone", 0.28, 0.0, 0.5, false},
-                                   {"oec_ratio", 5.0, 2.0, 10.0, false}};
-const ParamSpec kChipParams[4] = {{"dur", 20.0, 8.0, 40.0, false},
-                                  {"depth", 700.0, 100.0, 2000.0, false},
-                                  {"sharpness", 2.0, 0.5, 6.0, false},
-                                  {"tone", 0.6, 0.0, 1.0, false}};
-const ParamSpec kTwoVoiceParams[3] = {{"dur", 200.0, 80.0, 800.0, false},
-                                      {"interval", 380.0, -1200.0, 1200.0, false},
-                                      {"tone", 0.5, 0.0, 1.0, false}};
-const ParamSpec kSwitchSweepParams[4] = {{"dur", 150.0, 60.0, 400.0, false},
-                                         {"depth", 2000.0, 400.0, 2400.0, false},
-                                         {"crossover", 0.5, 0.1, 0.9, false},
-                                         {"tone", 0.8, 0.0, 1.0, false}};
+    {"dur", 200.0, 50.0, 800.0}, {"wobble", 30.0, 0.0, 200.0}, {"tone", 0.12, 0.0, 0.3}};
+const ParamSpec kStackParams[4] = {{"dur", 150.0, 60.0, 400.0},
+                                   {"droop", -30.0, -200.0, 50.0},
+                                   {"tone", 0.28, 0.0, 0.5},
+                                   {"oec_ratio", 5.0, 2.0, 10.0}};
+const ParamSpec kChipParams[4] = {{"dur", 20.0, 8.0, 40.0},
+                                  {"depth", 700.0, 100.0, 2000.0},
+                                  {"sharpness", 2.0, 0.5, 6.0},
+                                  {"tone", 0.6, 0.0, 1.0}};
+const ParamSpec kTwoVoiceParams[3] = {{"dur", 200.0, 80.0, 800.0},
+                                      {"interval", 380.0, -1200.0, 1200.0},
+                                      {"tone", 0.5, 0.0, 1.0}};
+const ParamSpec kSwitchSweepParams[4] = {{"dur", 150.0, 60.0, 400.0},
+                                         {"depth", 2000.0, 400.0, 2400.0},
+                                         {"crossover", 0.5, 0.1, 0.9},
+                                         {"tone", 0.8, 0.0, 1.0}};
 const ParamSpec kIntroParams[3] = {
-    {"dur", 60.0, 30.0, 120.0, false}, {"depth", 300.0, 50.0, 800.0, false}, {"tone", 0.35, 0.0, 1.0, false}};
+    {"dur", 60.0, 30.0, 120.0}, {"depth", 300.0, 50.0, 800.0}, {"tone", 0.35, 0.0, 1.0}};
+
+} // namespace
 
 const ArchetypeSpec kArchetypes[kArchetypeCount] = {
     {"whistle", kWhistleParams, 3},     {"upsweep", kUpsweepParams, 4},
@@ -60,7 +64,7 @@ const ArchetypeSpec kArchetypes[kArchetypeCount] = {
 namespace {
 
 // The sweeps read a tone they do not list.
-constexpr ParamSpec kSweepTone = {"tone", 0.8, 0.0, 1.0, false};
+constexpr ParamSpec kSweepTone = {"tone", 0.8, 0.0, 1.0};
 
 bool sameName(const char* a, const char* b) noexcept
 {

@@ -35,7 +35,6 @@ struct ParamSpec
     double defaultValue;
     double min;
     double max;
-    bool integer; // stored, never applied
 };
 
 struct ArchetypeSpec
@@ -45,17 +44,6 @@ struct ArchetypeSpec
     std::int32_t paramCount;
 };
 
-extern const ParamSpec kWhistleParams[3];
-extern const ParamSpec kUpsweepParams[4];
-extern const ParamSpec kDownsweepParams[4];
-extern const ParamSpec kArchParams[4];
-extern const ParamSpec kTrillParams[5];
-extern const ParamSpec kBuzzParams[3];
-extern const ParamSpec kStackParams[4];
-extern const ParamSpec kChipParams[4];
-extern const ParamSpec kTwoVoiceParams[3];
-extern const ParamSpec kSwitchSweepParams[4];
-extern const ParamSpec kIntroParams[3];
 extern const ArchetypeSpec kArchetypes[kArchetypeCount];
 
 // Up to eight named values handed to generateArchetype. Names are looked up

@@ -49,10 +49,18 @@ struct ControlChain::Step
     double beta = 0.3;
 };
 
+void ControlChain::deriveStepFactors() noexcept
+{
+    vibSquareKeep = dt > 0.0 ? std::exp(-dt / 0.001) : 1.0;
+    leashKeep = std::exp(-dt / 0.01);
+    lookBackSteps = std::clamp((int) std::lround(controlRate * 0.03), 1, 63);
+}
+
 void ControlChain::prepare(double rate, GestureSource* gestureSource) noexcept
 {
     controlRate = rate > 1.0 ? rate : 1500.0;
     dt = 1.0 / controlRate;
+    deriveStepFactors();
     source = gestureSource;
     sides.prepare(controlRate);
     resetForNote();
@@ -176,8 +184,7 @@ double ControlChain::articulation() noexcept
             vibPhase -= kTwoPi * std::floor(vibPhase / kTwoPi);
         const double sine = std::sin(vibPhase);
         const double q = sine >= 0.0 ? 1.0 : -1.0;
-        const double k = dt > 0.0 ? std::exp(-dt / 0.001) : 1.0;
-        vibSquare = q + (vibSquare - q) * k;
+        vibSquare = q + (vibSquare - q) * vibSquareKeep;
         a += vibDepth * ramp * ((1.0 - vibShape) * sine + vibShape * vibSquare);
     }
     if (fallActive)
@@ -202,7 +209,7 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
     if (s.freshOnset || dt <= 0.0)
         leashState = in.leash;
     else
-        leashState = in.leash + (leashState - in.leash) * std::exp(-dt / 0.01);
+        leashState = in.leash + (leashState - in.leash) * leashKeep;
     s.leash = leashState;
 
     const double free = glidePitch + in.bendCents + a;
@@ -247,13 +254,8 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
 
     // The activation the voice will have: it maps its envelope the same way.
     const double alphaNow = 0.55 * env - 0.1 + alphaBias;
-    double lo = -0.1;
-    double hi = 0.45;
-    if (!InverseMap::sampleLoHi(s.result.nuUsed, lo, hi))
-    {
-        lo = -0.1;
-        hi = 0.45;
-    }
+    const double lo = s.result.hasRange ? s.result.lo : -0.1;
+    const double hi = s.result.hasRange ? s.result.hi : 0.45;
     s.alpha = std::clamp(alphaNow, lo, hi);
     const double beta = InverseMap::lookupBeta(s.alpha, s.result.nuUsed);
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
@@ -264,7 +266,7 @@ std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s,
     jumped = false;
     // The middle of the map's band for this voice, in cents.
     const double low = centsOfHz(s.omega * InverseMap::kBandLowNu / kTwoPi);
-    const double high = centsOfHz(s.omega * (double) 1.1f / kTwoPi);
+    const double high = centsOfHz(s.omega * InverseMap::kBandHighNu / kTwoPi);
     const double mid = (low + high) / 2.0;
     if (s.pitch > mid + 100.0)
         return 1;
@@ -272,7 +274,7 @@ std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s,
         return 0;
 
     const std::int32_t cur = sides.currentSide();
-    const int n = std::clamp((int) std::lround(controlRate * 0.03), 1, 63);
+    const int n = lookBackSteps;
     const double then = history[(std::size_t) ((historyWrite - n - 1 + 128) % 64)];
     jumped = std::fabs(s.pitch - prevPitch) > in.sideSwitchCents
              || (historyCount > n && std::fabs(s.pitch - then) > in.sideSwitchCents);

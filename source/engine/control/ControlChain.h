@@ -37,6 +37,8 @@ struct ChainSlot
 class ControlChain
 {
 public:
+    ControlChain() noexcept { deriveStepFactors(); }
+
     // controlRate: steps per second (the host rate / 32).
     void prepare(double controlRate, GestureSource* gestureSource) noexcept;
     // The values of a new note: a fresh onset follows.
@@ -80,6 +82,12 @@ public:
 private:
     // The values of one step that several stages share.
     struct Step;
+
+    // What every step takes from dt and controlRate, worked out once when they change.
+    void deriveStepFactors() noexcept;
+    double vibSquareKeep = 1.0; // the vibrato square's 1 ms smoothing, per step
+    double leashKeep = 1.0;     // the leash's 10 ms smoothing, per step
+    int lookBackSteps = 1;      // 30 ms of steps, for the side switch's jump test
 
     void envelopeTimes(const PerformInputs& in, double bodyScale, Step& s) noexcept;
     void onset(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept;

@@ -1,6 +1,7 @@
 #include "control/ArchetypeWeights.h"
 #include "control/GestureEngine.h"
 #include "control/MovementTable.h"
+#include "control/NoteSeed.h"
 #include "control/ScaleTables.h"
 
 #include <algorithm>
@@ -11,18 +12,11 @@ namespace fenwip::control {
 
 namespace {
 
-constexpr std::uint64_t kGolden = 0x9E3779B97F4A7C15ULL;
 constexpr double kPitchSpreadCents = 55.0;
 
 bool isDuration(const char* name) noexcept
 {
     return std::strcmp(name, "dur") == 0;
-}
-
-std::uint64_t elementSeed(std::uint32_t noteSeed, std::uint32_t serial) noexcept
-{
-    const std::uint64_t mixed = dsp::mix64(std::uint64_t{noteSeed} + (13u + std::uint64_t{serial}) * kGolden);
-    return mixed == 0 ? 1 : mixed;
 }
 
 // The trill, buzz and chip shape their own loudness; every other element
@@ -67,12 +61,12 @@ void GestureEngine::composeSyllable(SylRec& syllable, bool intro) noexcept
     syllable = SylRec{};
     if (intro)
     {
-        const int n = drawIndex(introWeights.data(), 3) + 1;
+        const int n = drawIndex(kIntroWeights.data(), 3) + 1;
         syllable.count = std::max(1, n);
         for (std::int32_t e = 0; e < syllable.count; ++e)
         {
             noteArchetype(kIntroArchetype);
-            fillParams(kIntroArchetype, syllable.elements[static_cast<std::size_t>(e)], false, nullptr, 1.0);
+            fillParams(kIntroArchetype, syllable.elements[static_cast<std::size_t>(e)], nullptr);
         }
         return;
     }
@@ -88,7 +82,7 @@ void GestureEngine::composeSyllable(SylRec& syllable, bool intro) noexcept
         const int drawn = drawIndex(weights.data(), kArchetypeCount);
         const std::int32_t archetype = drawn < 0 ? kWhistleArchetype : drawn;
         noteArchetype(archetype);
-        fillParams(archetype, syllable.elements[static_cast<std::size_t>(e)], false, nullptr, 1.0);
+        fillParams(archetype, syllable.elements[static_cast<std::size_t>(e)], nullptr);
     }
 }
 
@@ -111,23 +105,23 @@ void GestureEngine::replayMotifSyllable() noexcept
         if (exact)
             continue;
         const std::array<double, kMaxArchetypeParams> stored = element.values;
-        fillParams(element.archetype, element, frozen, frozen ? stored.data() : nullptr, frozen ? 0.2 : 1.0);
+        fillParams(element.archetype, element, frozen ? stored.data() : nullptr);
     }
     if (!exact)
         generateCurves(current);
 }
 
-void GestureEngine::fillParams(std::int32_t archetype, Element& element, bool replaying, const double* stored,
-                               double amount) noexcept
+void GestureEngine::fillParams(std::int32_t archetype, Element& element, const double* stored) noexcept
 {
+    const bool replaying = stored != nullptr;
     const ArchetypeSpec& def = kArchetypes[std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1)];
     element.archetype = std::clamp<std::int32_t>(archetype, 0, kArchetypeCount - 1);
     element.paramCount = std::min(def.paramCount, kMaxArchetypeParams);
-    const double spread = live.variation * amount;
+    const double spread = live.variation * (replaying ? 0.2 : 1.0);
     for (std::int32_t i = 0; i < element.paramCount; ++i)
     {
         const ParamSpec& p = def.params[i];
-        double v = replaying && stored != nullptr ? stored[i] : p.defaultValue;
+        double v = replaying ? stored[i] : p.defaultValue;
         if (!replaying && isDuration(p.name))
             v = p.min + 0.38 * (p.defaultValue - p.min);
         if (!replaying && isPitchExcursion(p.name))
@@ -152,7 +146,7 @@ void GestureEngine::generateCurves(SylRec& syllable) noexcept
         FixedParamBag bag;
         for (std::int32_t i = 0; i < std::min(def.paramCount, element.paramCount); ++i)
             bag.add(def.params[i].name, element.values[static_cast<std::size_t>(i)]);
-        element.instance = generateArchetype(def.name, bag, elementSeed(seed, elementSerial++));
+        element.instance = generateArchetype(def.name, bag, splitmixOutput(seed, 13u + std::uint64_t{elementSerial++}));
         element.instance.basePitchCents = basePitch + offset;
         if (!shapesOwnLoudness(element.archetype))
             applyRamps(element.instance);

@@ -1,6 +1,7 @@
 #include "control/GestureEngine.h"
 
 #include "control/CurveSampler.h"
+#include "control/NoteSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,6 @@ namespace fenwip::control {
 
 namespace {
 
-constexpr std::uint64_t kNoteSeedSalt = 0x1715609F7C746C69ULL;
 constexpr double kGridBeats[6] = {1.0, 1.0 / 2.0, 1.0 / 4.0, 1.0 / 8.0, 1.0 / 3.0, 1.0 / 6.0};
 // A grid line closer than this is skipped for the one after it.
 constexpr double kShortestGridGapS = 0.03;
@@ -51,8 +51,7 @@ void GestureEngine::noteOn(double pitchCents, std::int32_t /*velocity*/, std::ui
     if (std::isfinite(pitchCents))
         basePitch = pitchCents;
     seed = noteSeed == 0 ? 1u : noteSeed;
-    const std::uint64_t mixed = dsp::mix64(std::uint64_t{seed} + kNoteSeedSalt);
-    rng.seed(mixed == 0 ? 1 : mixed);
+    rng.seed(dsp::mix64(std::uint64_t{seed} + kRngSeedSalt));
 
     elementSerial = 0;
     noteOffPending = false;

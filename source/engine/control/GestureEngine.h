@@ -105,8 +105,9 @@ private:
     void startNextSyllable() noexcept;
     void composeSyllable(SylRec& syllable, bool intro) noexcept;
     void replayMotifSyllable() noexcept;
-    void fillParams(std::int32_t archetype, Element& element, bool replaying, const double* stored,
-                    double amount) noexcept;
+    // stored: a frozen motif's values, replayed with a fifth of the variation;
+    // nullptr draws new ones.
+    void fillParams(std::int32_t archetype, Element& element, const double* stored) noexcept;
     void generateCurves(SylRec& syllable) noexcept;
     void beginGap() noexcept;
     double truncGauss() noexcept;
@@ -136,7 +137,7 @@ private:
     double beatClock = 0.0;
     std::int32_t lastArchetype = -1;
     std::int32_t prevArchetype = -1;
-    std::array<double, 3> introWeights = {5.0, 0.45, 0.08};
+    static constexpr std::array<double, 3> kIntroWeights = {5.0, 0.45, 0.08};
     Inputs live{};
 };
 

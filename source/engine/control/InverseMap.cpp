@@ -187,25 +187,35 @@ InverseMap::Result InverseMap::solve(double nu, double position, double alphaTar
     const double p = std::isfinite(position) ? std::clamp(position, 0.0, 1.0) : 0.0;
     double lo = 0.0;
     double hi = 0.0;
-    if (!(insideBand(nu) && sampleLoHi(nu, lo, hi)))
+    // Each lookup that succeeds is for the nu finally used, so it is not repeated.
+    bool hasRange = insideBand(nu) && sampleLoHi(nu, lo, hi);
+    if (!hasRange)
     {
         if (fold && std::isfinite(nu) && nu > 0.0)
             result.folded = foldIntoBand(nu);
-        if (!(insideBand(nu) && sampleLoHi(nu, lo, hi)))
+        hasRange = insideBand(nu) && sampleLoHi(nu, lo, hi);
+        if (!hasRange)
         {
             // NaN compares false everywhere: it lands on the lower end.
             nu = nu > kBandHighNu ? kBandHighNu : (nu >= kBandLowNu ? nu : kBandLowNu);
             result.clamped = true;
-            if (!sampleLoHi(nu, lo, hi))
+            hasRange = sampleLoHi(nu, lo, hi);
+            if (!hasRange)
+            {
                 nu = kBandLowNu;
+                hasRange = sampleLoHi(nu, lo, hi);
+            }
         }
     }
     result.nuUsed = nu;
-    if (!sampleLoHi(nu, lo, hi))
+    if (!hasRange)
     {
         result.clamped = true;
         return result;
     }
+    result.hasRange = true;
+    result.lo = lo;
+    result.hi = hi;
     const bool pull = std::isfinite(alphaBlend) && std::isfinite(alphaTarget);
     const double b = pull ? std::clamp(alphaBlend, 0.0, 1.0) : 0.0;
     const double registerAlpha = lo + (hi - lo) * p;

@@ -18,6 +18,10 @@ public:
         bool ok = false;
         bool folded = false;  // nu was moved by octaves
         bool clamped = false; // nu was clamped, or the range lookup failed
+        // The activation range at nuUsed (sampleLoHi's), when there is one.
+        bool hasRange = false;
+        double lo = 0.0;
+        double hi = 0.0;
     };
 
     // The map's usable band (columns 164 to 255, in single precision).

@@ -7,6 +7,9 @@
 namespace fenwip::control
 {
 inline constexpr std::uint64_t kGoldenGamma = 0x9E3779B97F4A7C15ULL;
+// Added to a note's or an element's seed before it is hashed into the seed
+// of the Rng that draws its gesture.
+inline constexpr std::uint64_t kRngSeedSalt = 0x1715609F7C746C69ULL;
 
 // The base of every note seed: the phrase seed when it is set (1 or more),
 // else the engine seed (below 0 counts as 0) marked with 0xC50; 0xC51 when

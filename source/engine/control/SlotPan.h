@@ -39,8 +39,6 @@ struct PanRamp
 
     void jumpTo(PanGains gains) noexcept { now = target = gains; }
 
-    bool moving() const noexcept { return now.left != target.left || now.right != target.right; }
-
     // Advances by one sample and returns the gains of that sample.
     PanGains next() noexcept
     {

@@ -8,7 +8,7 @@ namespace fenwip::control
 {
 struct SlotPool::Scan
 {
-    int sameNote = -1;
+    int sameNote = -1; // the first held slot of the note
     int firstFree = -1;
     int heldCount = 0;
     int oldestHeld = -1;
@@ -69,17 +69,14 @@ SlotPool::Scan SlotPool::scan(int note) const noexcept
     for (int k = 0; k < kSlots; ++k)
     {
         const auto& s = slots[(std::size_t) k];
-        if (s.active && s.held && s.note == note)
-        {
-            r.sameNote = k;
-            return r;
-        }
         if (!s.active)
         {
             if (r.firstFree < 0)
                 r.firstFree = k;
             continue;
         }
+        if (s.held && s.note == note && r.sameNote < 0)
+            r.sameNote = k;
         int& oldest = s.held ? r.oldestHeld : r.oldestReleased;
         if (oldest < 0 || s.age < slots[(std::size_t) oldest].age)
             oldest = k;
@@ -155,13 +152,7 @@ void SlotPool::releaseHeld() noexcept
 
 bool SlotPool::releaseOldestHeld() noexcept
 {
-    int oldest = -1;
-    for (int k = 0; k < kSlots; ++k)
-    {
-        const auto& s = slots[(std::size_t) k];
-        if (s.active && s.held && (oldest < 0 || s.age < slots[(std::size_t) oldest].age))
-            oldest = k;
-    }
+    const int oldest = scan(-1).oldestHeld;
     if (oldest < 0)
         return false;
     release(oldest);
@@ -183,7 +174,7 @@ void SlotPool::freeIfDone(int k) noexcept
     auto& s = slots[(std::size_t) k];
     if (s.held || s.startPending || !s.silent())
         return;
-    if (k == 0 && current == PerformLayout::single)
+    if (isSingleVoice(k))
         return; // the single voice stays, silent until the next key
     s.active = false;
     s.note = -1;
@@ -225,7 +216,7 @@ void SlotPool::start(int k) noexcept
     s.voiceNote = s.note;
     s.voiceVelocity = s.velocity;
     // The single voice has no per-note variation.
-    const NoteJitter jitter = k == 0 && current == PerformLayout::single ? NoteJitter {} : noteJitter(s.seed);
+    const NoteJitter jitter = isSingleVoice(k) ? NoteJitter {} : noteJitter(s.seed);
     s.bodyJitter = jitter.body;
     s.toneJitter = jitter.tone;
     s.fade.rampTo(1.0f, fadeLength);
@@ -234,7 +225,7 @@ void SlotPool::start(int k) noexcept
 
 PanGains SlotPool::panTarget(int k, float spread) const noexcept
 {
-    return slotPan(k, spread, !(k == 0 && current == PerformLayout::single));
+    return slotPan(k, spread, !(isSingleVoice(k)));
 }
 
 void SlotPool::refreshPans(float spread) noexcept
@@ -269,9 +260,6 @@ void SlotPool::mix(int k, const float* voice, int len, float* left, float* right
 
 int SlotPool::activeHeldCount() const noexcept
 {
-    int n = 0;
-    for (const auto& s : slots)
-        n += s.active && s.held ? 1 : 0;
-    return n;
+    return scan(-1).heldCount;
 }
 } // namespace fenwip::control

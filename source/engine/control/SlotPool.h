@@ -63,8 +63,9 @@ public:
     // Every slot free and silent, allocation ages from 1.
     void reset() noexcept;
 
-    int fadeSamples() const noexcept { return fadeLength; }
     PerformLayout layout() const noexcept { return current; }
+    // Slot 0 of the single layout: the voice that follows the keyboard.
+    bool isSingleVoice(int k) const noexcept { return k == 0 && current == PerformLayout::single; }
 
     // Moves to another layout, releasing what the old one played: leaving
     // the polyphonic layout or perform mode releases every slot; leaving the
@@ -109,6 +110,7 @@ public:
 
 private:
     struct Scan;
+    // One pass over the slots; only sameNote depends on the note.
     Scan scan(int note) const noexcept;
     int choose(int note, int limit) noexcept;
     void assign(int k, int note, int velocity, std::uint32_t seed) noexcept;

@@ -18,9 +18,7 @@ void HalfbandCascadeLanes::prepare(double hostRate, int maxBlock, int oversampli
         const HalfbandDecimator& source = design.stage(s);
         Stage& stage = stages[static_cast<std::size_t>(s)];
         stage.centre = source.centre();
-        const std::vector<double>& taps = source.coefficients();
-        for (int k = 1; k <= stage.centre; k += 2)
-            stage.oddTaps.push_back(taps[static_cast<std::size_t>(stage.centre + k)]);
+        stage.oddTaps = source.oddCoefficients();
         stage.history.assign(static_cast<std::size_t>((2 * stage.centre + kPiece) * kLanes), 0.0);
     }
     std::size_t history = 0;

@@ -38,6 +38,8 @@ public:
     // Group delay in input samples: (taps - 1) / 2.
     int centre() const noexcept { return (taps - 1) / 2; }
     const std::vector<double>& coefficients() const noexcept { return coeffs; }
+    // coeffs[c + 1], coeffs[c + 3], ...: the only taps the sum needs besides the centre.
+    const std::vector<double>& oddCoefficients() const noexcept { return oddTaps; }
 
     // Length the Kaiser estimate gives for a stage at this input rate.
     static int tapsForRate(double inRate) noexcept;
