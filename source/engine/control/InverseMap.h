@@ -43,7 +43,7 @@ public:
     Result solve(double nu, double position, double alphaTarget, double alphaBlend, bool fold) const noexcept;
 
     // The activation range that sounds nu, interpolated between columns;
-    // false (lo and hi untouched) when there is none.
+    // false when there is none (lo and hi are then not to be read).
     static bool sampleLoHi(double nu, double& lo, double& hi) noexcept;
 
     // The tension that sounds nu at activation alpha, interpolated over rows
