@@ -129,13 +129,28 @@ Pose fig1Pose(const PlatePage::Impl& page)
     return pose;
 }
 
+Geom PlatePage::Impl::poseFig1()
+{
+    const anatomy::Params shown = anatomy::sanitised(current);
+    const Geom geom = birdGeom(shown, fig1Pose(*this));
+    drawAngle = -headTilt;
+    drawPivot = geom.tracheaBase;
+    const juce::AffineTransform steady = steadyTransform();
+    for (Handle& h : handles)
+    {
+        bool known = false;
+        const V point = fig1HandlePoint(h.name, geom, shown, airFill, known);
+        if (known)
+            h.pos = mapped(steady, point);
+    }
+    return geom;
+}
+
 void PlatePage::Impl::paintFig1(juce::Graphics& g)
 {
     const anatomy::Params shown = anatomy::sanitised(current);
     const Pose pose = fig1Pose(*this);
-    const Geom geom = birdGeom(shown, pose);
-    drawAngle = -headTilt;
-    drawPivot = geom.tracheaBase;
+    const Geom geom = poseFig1();
 
     juce::Graphics::ScopedSaveState frame(g);
     g.addTransform(juce::AffineTransform::translation(kFig1Region.getPosition()));
@@ -168,15 +183,6 @@ void PlatePage::Impl::paintFig1(juce::Graphics& g)
     }
 
     paintLabels(g, geom);
-
-    const juce::AffineTransform steady = steadyTransform();
-    for (Handle& h : handles)
-    {
-        bool known = false;
-        const V point = fig1HandlePoint(h.name, geom, shown, airFill, known);
-        if (known)
-            h.pos = mapped(steady, point);
-    }
     paintHandles(g, 1);
     paintMillimetreScale(g, fitScale, shown.size);
 }

@@ -69,13 +69,14 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
     }
 
     const juce::Rectangle<int> clip = g.getClipBounds().getIntersection({ 0, 0, kPageWidth, kPageHeight });
-    const juce::Rectangle<int> part = pixelsUnder(clip, backgroundScale, background.getBounds());
-    if (!part.isEmpty())
     {
-        // Only the part under the clip is copied, pixel for pixel at its own scale.
+        // A figure shown from its kept pictures covers its background itself.
         juce::Graphics::ScopedSaveState saved(g);
-        g.addTransform(juce::AffineTransform::translation(part.getPosition().toFloat()).scaled(1.0f / backgroundScale));
-        g.drawImageAt(background.getClippedImage(part), 0, 0);
+        if (figures == Figures::Drawn && fig1Frames.showing())
+            g.excludeClipRegion(kFig1Repaint);
+        if (figures == Figures::Drawn && fig2Frames.showing())
+            g.excludeClipRegion(kFig2Repaint);
+        copyBackground(g, clip);
     }
 
     // The clip may be several rectangles (regions repainted together): a part
@@ -83,9 +84,16 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
     auto meets = [&g](const juce::Rectangle<float>& region) {
         return g.clipRegionIntersects(region.getSmallestIntegerContainer());
     };
-    if (figures == Figures::Drawn && meets(kFig1Region))
-        paintFig1(g);
-    if (figures == Figures::Drawn && meets(kFig2Region))
+    // A figure's kept pictures cover the unit round it too: so does the test.
+    if (figures == Figures::Drawn && meets(kFig1Repaint.toFloat()))
+    {
+        if (paintKept(g, fig1Frames, kFig1Repaint, [this](juce::Graphics& into) { paintFig1(into); }))
+            poseFig1(); // the handles follow the breath though the picture is kept
+        else
+            paintFig1(g);
+    }
+    if (figures == Figures::Drawn && meets(kFig2Repaint.toFloat())
+        && !paintKept(g, fig2Frames, kFig2Repaint, [this](juce::Graphics& into) { paintFig2(into); }))
         paintFig2(g);
     if (meets(kFig3Region))
         paintFig3(g);
@@ -95,6 +103,34 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
         paintPanel(g);
     if (meets(kStatusRegion))
         paintStatus(g);
+}
+
+void PlatePage::Impl::copyBackground(juce::Graphics& g, juce::Rectangle<int> clip) const
+{
+    const juce::Rectangle<int> part = pixelsUnder(clip, backgroundScale, background.getBounds());
+    if (part.isEmpty())
+        return;
+    // Only the part under the clip is copied, pixel for pixel at its own
+    // scale. The move comes out a hair off whole pixels; at low quality the
+    // renderer rounds it and copies, where it would otherwise resample.
+    juce::Graphics::ScopedSaveState saved(g);
+    g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
+    g.addTransform(juce::AffineTransform::translation(part.getPosition().toFloat()).scaled(1.0f / backgroundScale));
+    g.drawImageAt(background.getClippedImage(part), 0, 0);
+}
+
+bool PlatePage::Impl::paintKept(juce::Graphics& g, RestingFrames& frames, juce::Rectangle<int> region,
+                                const std::function<void(juce::Graphics&)>& figure)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (frames.paint(g, scale, [this, region, &figure](juce::Graphics& into) {
+            copyBackground(into, region);
+            figure(into);
+        }))
+        return true;
+    if (frames.showing())
+        copyBackground(g, g.getClipBounds().getIntersection(region)); // left out of the page's copy
+    return false;
 }
 
 void PlatePage::Impl::paintFig3(juce::Graphics& g) const

@@ -12,6 +12,7 @@
 #include "Morph.h"
 #include "PlateHost.h"
 #include "PlatePage.h"
+#include "RestingFrames.h"
 #include "Typography.h"
 
 #include "model/anatomy/Bird.h"
@@ -118,6 +119,9 @@ struct PlatePage::Impl
     // Drawing, all in page units (PagePaint.cpp, PlateBackground.cpp).
     void paintBackground(juce::Graphics& g) const;
     void paintFig1(juce::Graphics& g);
+    // Fig. 1's bird as the live values pose it: sets the drawing's tilt and
+    // pivot and places Fig. 1's handles where it stands.
+    Geom poseFig1();
     void paintBody(juce::Graphics& g, const Geom& geom, double bodyScale, double loud, double flutter) const;
     void paintLabels(juce::Graphics& g, const Geom& geom) const;
     void paintFig2(juce::Graphics& g);
@@ -134,6 +138,12 @@ struct PlatePage::Impl
         Blanked
     };
     void paintPage(juce::Graphics& g, Figures figures = Figures::Drawn);
+    // The cached background, pixel for pixel, under a region of page units.
+    void copyBackground(juce::Graphics& g, juce::Rectangle<int> clip) const;
+    // Paints a figure's region from its kept resting pictures, drawing one
+    // with figure when it is not kept yet; false when the caller must draw live.
+    bool paintKept(juce::Graphics& g, RestingFrames& frames, juce::Rectangle<int> region,
+                   const std::function<void(juce::Graphics&)>& figure);
 
     void buildHandles();
     static Extent extent(const fenwip::model::anatomy::Params& values);
@@ -162,6 +172,14 @@ struct PlatePage::Impl
     // Repaints a region of the page (page units); onRepaint hears of it too.
     void invalidate(juce::Rectangle<int> area);
     void repaintChanged(bool moving);
+    // A figure's repaint: at rest only what its kept pictures show changed.
+    void repaintFigure(RestingFrames& frames, const std::optional<RestingFrames::Look>& look,
+                       juce::Rectangle<int> region);
+    // What each figure's drawing reads at rest, quantised finer than the eye
+    // can tell (RestingLooks.cpp); nothing while sound, a gasp or a trembling
+    // part changes every frame.
+    std::optional<RestingFrames::Look> fig1RestingLook() const;
+    std::optional<RestingFrames::Look> fig2RestingLook() const;
 
     // The animated values (PlateAnimation.cpp), moved on by dt seconds.
     void animate(double dt);
@@ -223,6 +241,8 @@ struct PlatePage::Impl
     PlateKeys keys;
     juce::Image background;
     float backgroundScale = 0.0f;
+    RestingFrames fig1Frames { kFig1Repaint };
+    RestingFrames fig2Frames { kFig2Repaint };
     fenwip::model::anatomy::Params current;
     double minVolume = 1.6483768969320495e-7;
     double maxVolume = 6.445965233527704e-7;

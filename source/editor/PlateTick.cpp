@@ -71,16 +71,38 @@ void PlatePage::Impl::invalidate(juce::Rectangle<int> area)
         onRepaint(clipped);
 }
 
+void PlatePage::Impl::repaintFigure(RestingFrames& frames, const std::optional<RestingFrames::Look>& look,
+                                    juce::Rectangle<int> region)
+{
+    if (!look.has_value())
+    {
+        frames.leave();
+        invalidate(region);
+        return;
+    }
+    if (const auto changed = frames.show(*look))
+    {
+        for (const auto& area : *changed)
+            invalidate(area);
+    }
+    else
+        invalidate(region);
+}
+
 void PlatePage::Impl::repaintChanged(bool moves)
 {
-    invalidate(kFig1Repaint);
     if (moves)
     {
-        invalidate(kFig2Repaint);
+        repaintFigure(fig1Frames, std::nullopt, kFig1Repaint);
+        repaintFigure(fig2Frames, std::nullopt, kFig2Repaint);
         invalidate(kFig3Repaint);
     }
-    else if (ticks % 4 == 0)
-        invalidate(kFig2Repaint);
+    else
+    {
+        repaintFigure(fig1Frames, fig1RestingLook(), kFig1Repaint);
+        if (ticks % 4 == 0)
+            repaintFigure(fig2Frames, fig2RestingLook(), kFig2Repaint);
+    }
     if (clock - lastVoicedAt < kTraceRunsOn)
         invalidate(kFig4Repaint);
     if (juce::String key = stateKeyOf(*this); key != stateKey)

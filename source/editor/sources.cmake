@@ -27,6 +27,8 @@ set(ORVANE_EDITOR_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PlateTick.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PluginEditor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PreparedBirds.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RestingFrames.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RestingLooks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProcessorPlateHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Snapshot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Typography.cpp)
