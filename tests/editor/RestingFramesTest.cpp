@@ -308,6 +308,13 @@ TEST(RestingPlate, BreathesThroughKeptPicturesThatMatchTheLiveDrawing)
     EXPECT_LE(fig1.largest, 64) << "Fig. 1";
     const PixelDifference fig2 = compare(whole, live, pixelsOf(kFig2Repaint, kScale));
     EXPECT_LE(fig2.largest, 64) << "Fig. 2";
+    if (::testing::Test::HasFailure())
+    {
+        const juce::File out(ORVANE_EDITOR_TEST_OUTPUT);
+        out.createDirectory();
+        writePng(window.image, out.getChildFile("resting_window.png"));
+        writePng(live, out.getChildFile("resting_live.png"));
+    }
 }
 
 TEST(RestingPlate, SoundAndTremblingPartsAreDrawnLive)
