@@ -144,20 +144,26 @@ void paintMuscles(juce::Graphics& g, V tb, double tension, double wobble, double
 {
     for (const double side : { -1.0, 1.0 })
     {
-        const double m = side < 0.0 ? tension + wobble : tension - wobble;
-        const double w = 22.0 + 15.0 * m + 9.0 * tremor + 1.2 * loudFlutter;
-        const V b = tb - 26.0 * U;
-        const V s = tb + (10.0 * m - 66.0) * U + 8.5 * side * UN;
-        juce::Path muscle;
-        moveTo(muscle, s);
-        quadTo(muscle, b + side * w * UN, tb + 9.0 * U + 14.0 * side * UN);
-        quadTo(muscle, b + 9.0 * side * UN, s);
-        muscle.closeSubPath();
+        const juce::Path muscle = fig1Muscle(tb, side, tension, wobble, tremor, loudFlutter);
         fillPat(g, muscle, patterns.muscle, 1.0f);
         stroke(g, muscle, 0.9f, ink::ink);
     }
 }
 } // namespace
+
+juce::Path fig1Muscle(V tb, double side, double tension, double wobble, double tremor, double loudFlutter)
+{
+    const double m = side < 0.0 ? tension + wobble : tension - wobble;
+    const double w = 22.0 + 15.0 * m + 9.0 * tremor + 1.2 * loudFlutter;
+    const V b = tb - 26.0 * U;
+    const V s = tb + (10.0 * m - 66.0) * U + 8.5 * side * UN;
+    juce::Path muscle;
+    moveTo(muscle, s);
+    quadTo(muscle, b + side * w * UN, tb + 9.0 * U + 14.0 * side * UN);
+    quadTo(muscle, b + 9.0 * side * UN, s);
+    muscle.closeSubPath();
+    return muscle;
+}
 
 void PlatePage::Impl::paintBody(juce::Graphics& g, const Geom& geom, double bodyScale, double loud,
                                 double flutter) const

@@ -58,12 +58,7 @@ void paintMuscles(juce::Graphics& g, double tension, double wobble, double tremo
 {
     for (const bool left : { true, false })
     {
-        const double m = left ? tension - 2.2 * wobble : tension + 2.2 * wobble;
-        const V start { 231.0, 52.0 + 14.0 * m };
-        juce::Path muscle = quad(start, { 189.0 - 26.0 * m - 14.0 * tremor, 112.0 }, outerWall(52.0));
-        muscle.quadraticTo(223.0f, 112.0f, static_cast<float>(start.x), static_cast<float>(start.y));
-        muscle.closeSubPath();
-        muscle = onSide(muscle, left);
+        const juce::Path muscle = fig2Muscle(left, tension, wobble, tremor);
         fillPat(g, muscle, patterns.muscle, 1.0f);
         stroke(g, muscle, 1.0f, ink::ink);
     }

@@ -119,4 +119,16 @@ V buzzHandlePos(double buzz)
     return { 263.0, 198.0 + 30.0 * buzz };
 }
 
+juce::Path fig2Muscle(bool left, double tension, double wobble, double tremor)
+{
+    const double m = left ? tension - 2.2 * wobble : tension + 2.2 * wobble;
+    const V start { 231.0, 52.0 + 14.0 * m };
+    juce::Path muscle = quad(start, { 189.0 - 26.0 * m - 14.0 * tremor, 112.0 }, outerWall(52.0));
+    muscle.quadraticTo(223.0f, 112.0f, static_cast<float>(start.x), static_cast<float>(start.y));
+    muscle.closeSubPath();
+    if (!left)
+        muscle.applyTransform(mirror());
+    return muscle;
+}
+
 } // namespace orvane::ui

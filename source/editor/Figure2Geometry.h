@@ -55,6 +55,9 @@ juce::Path lipShape(bool outer, double swing);
 // The thin inner membrane along the left inner wall, bowed and rippling with buzz.
 juce::Path membrane(double buzz, double loudness, double flutterPhase);
 
+// A muscle of the vocal organ; the wobble tightens one side as it slackens the other.
+juce::Path fig2Muscle(bool left, double tension, double wobble, double tremor);
+
 juce::String lipsNote(double lips);
 juce::String boneNote(double buzz);
 juce::String sideRemark(bool left, double twinSt);

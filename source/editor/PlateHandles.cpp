@@ -92,19 +92,28 @@ void PlatePage::Impl::paintHandles(juce::Graphics& g, int figure) const
 {
     const int held = drag.has_value() ? drag->handle : -1;
     // Every handle is the same ring, disc and arrow about its own point: each
-    // is outlined and flattened into straight edges once here (as finely as
-    // the drawing's scale needs), then filled moved (the arrow turned) to each.
-    const float tolerance = juce::Path::defaultToleranceForMeasurement / drawingScale(g);
-    auto outlined = [tolerance](const juce::Path& path, float width) {
-        juce::Path outline;
-        juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath(outline, path);
-        return flattened(outline, tolerance);
-    };
-    const juce::Path ring = pieceOutline(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f, drawingScale(g));
-    const juce::Path disc = flattened(circle({ 0.0, 0.0 }, 8.5), tolerance);
-    const juce::Path rim = outlined(disc, 1.5f);
-    const juce::Path arrow = outlined(handleArrow(), 1.3f);
+    // is outlined and flattened into straight edges once for a drawing scale
+    // (as finely as it needs), then filled moved (the arrow turned) to each.
+    const float pixelsPerUnit = drawingScale(g);
+    if (handleShapes.pixelsPerUnit != pixelsPerUnit)
+    {
+        const float tolerance = juce::Path::defaultToleranceForMeasurement / pixelsPerUnit;
+        auto outlined = [tolerance](const juce::Path& path, float width) {
+            juce::Path outline;
+            juce::PathStrokeType(width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+                .createStrokedPath(outline, path);
+            return flattened(outline, tolerance);
+        };
+        handleShapes.pixelsPerUnit = pixelsPerUnit;
+        handleShapes.ring = pieceOutline(dashed(circle({ 0.0, 0.0 }, 15.0), 2.0f, 3.0f, 0.0f), 1.0f, pixelsPerUnit);
+        handleShapes.disc = flattened(circle({ 0.0, 0.0 }, 8.5), tolerance);
+        handleShapes.rim = outlined(handleShapes.disc, 1.5f);
+        handleShapes.arrow = outlined(handleArrow(), 1.3f);
+    }
+    const juce::Path& ring = handleShapes.ring;
+    const juce::Path& disc = handleShapes.disc;
+    const juce::Path& rim = handleShapes.rim;
+    const juce::Path& arrow = handleShapes.arrow;
     for (size_t i = 0; i < handles.size(); ++i)
     {
         const Handle& h = handles[i];
@@ -189,8 +198,13 @@ void PlatePage::Impl::settleFit()
 
 juce::AffineTransform PlatePage::Impl::steadyTransform() const
 {
-    const auto radians = static_cast<float>(drawAngle) * juce::MathConstants<float>::pi / 180.0f;
-    return juce::AffineTransform::rotation(radians, static_cast<float>(drawPivot.x), static_cast<float>(drawPivot.y))
+    return steadyTransformAt(drawAngle, drawPivot);
+}
+
+juce::AffineTransform PlatePage::Impl::steadyTransformAt(double angle, V pivot) const
+{
+    const auto radians = static_cast<float>(angle) * juce::MathConstants<float>::pi / 180.0f;
+    return juce::AffineTransform::rotation(radians, static_cast<float>(pivot.x), static_cast<float>(pivot.y))
         .scaled(static_cast<float>(fitScale))
         .translated(static_cast<float>(fitX), static_cast<float>(fitY));
 }

@@ -156,6 +156,8 @@ struct PlatePage::Impl
     void settleFit();
     // Fig. 1's transform from bird units into its frame, without the trembling.
     juce::AffineTransform steadyTransform() const;
+    // The same for a tilt (degrees) about a pivot other than the last drawn.
+    juce::AffineTransform steadyTransformAt(double angle, V pivot) const;
 
     // The held handle's help, else the hovered one's, else status, else the default.
     juce::String statusText() const;
@@ -176,8 +178,8 @@ struct PlatePage::Impl
     void repaintFigure(RestingFrames& frames, const std::optional<RestingFrames::Look>& look,
                        juce::Rectangle<int> region);
     // What each figure's drawing reads at rest, quantised finer than the eye
-    // can tell (RestingLooks.cpp); nothing while sound, a gasp or a trembling
-    // part changes every frame.
+    // can tell, and the parts that tremble, drawn live (RestingLooks.cpp);
+    // nothing while sound or a gasp changes every frame.
     std::optional<RestingFrames::Look> fig1RestingLook() const;
     std::optional<RestingFrames::Look> fig2RestingLook() const;
 
@@ -282,6 +284,13 @@ struct PlatePage::Impl
     double drawAngle = 0.0;
     V drawPivot;
     std::vector<Handle> handles;
+    // The ring, disc, rim and arrow every handle is drawn with, flattened for one drawing scale.
+    struct HandleShapes
+    {
+        float pixelsPerUnit = 0.0f;
+        juce::Path ring, disc, rim, arrow;
+    };
+    mutable HandleShapes handleShapes;
     int hoverHandle = -1;
     V hoverSpot; // page point of the hovered ring when the hover began
     std::optional<Drag> drag;

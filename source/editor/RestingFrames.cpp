@@ -35,6 +35,8 @@ void RestingFrames::leave()
 
 std::optional<std::vector<juce::Rectangle<int>>> RestingFrames::show(const Look& look)
 {
+    // Where the last live part was drawn shows the kept picture again.
+    const juce::Rectangle<int> lastLive = wanted.has_value() ? wanted->live : juce::Rectangle<int>();
     wanted = look;
     const bool wasOnScreen = screenShowsFrames;
     // Whatever follows, once the repaints asked for here are done the screen shows the frames.
@@ -62,6 +64,9 @@ std::optional<std::vector<juce::Rectangle<int>>> RestingFrames::show(const Look&
         areas.push_back(pageAreaOf(changed[i]).getUnion(pageAreaOf(changed[j - 1])));
         i = j;
     }
+    for (const juce::Rectangle<int>& live : { lastLive, look.live })
+        if (!live.isEmpty())
+            areas.push_back(live);
     return areas;
 }
 
@@ -95,6 +100,12 @@ bool RestingFrames::paint(juce::Graphics& g, float scale, const Render& render)
     // the renderer copies without resampling.
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed(shown, juce::AffineTransform::translation(pixels.getPosition().toFloat()).scaled(1.0f / pixelScale));
+    if (!wanted->live.isEmpty() && g.clipRegionIntersects(wanted->live))
+    {
+        juce::Graphics::ScopedSaveState live(g);
+        g.reduceClipRegion(wanted->live);
+        render(g);
+    }
     return true;
 }
 

@@ -30,6 +30,9 @@ public:
     {
         std::vector<double> base;
         std::vector<double> step;
+        // A part that never repeats (a trembling muscle), in page units:
+        // drawn anew over the kept picture at every paint. Not part of the key.
+        juce::Rectangle<int> live;
     };
 
     // Draws the region in page units: the page's background under every

@@ -3,6 +3,8 @@
 // hundredth of the air sacs' fill (the bellows' note shows it in whole per
 // cent), a fiftieth of a degree of the head, a thousandth of the tension.
 
+#include "Figure1Parts.h"
+#include "Figure2Geometry.h"
 #include "PlateState.h"
 
 #include <cmath>
@@ -18,6 +20,14 @@ double steps(double value, double perUnit)
     return std::round(value * perUnit);
 }
 
+// The page area a part drawn in figure units covers, in whole units, with
+// room for its stroke and antialiasing.
+juce::Rectangle<int> pageArea(juce::Rectangle<float> inFigure, juce::Rectangle<float> region)
+{
+    return (inFigure + region.getPosition()).expanded(2.0f).getSmallestIntegerContainer().getIntersection(
+        region.expanded(1.0f).getSmallestIntegerContainer());
+}
+
 std::vector<double> anatomyOf(const anatomy::Params& shown)
 {
     std::vector<double> values;
@@ -27,11 +37,16 @@ std::vector<double> anatomyOf(const anatomy::Params& shown)
 }
 } // namespace
 
+// How far the muscles' wobble reaches either way (the tick's formula at its peak).
+double wobbleReach(double singEnv, double tremor)
+{
+    return (0.25 + 0.75 * singEnv) * tremor * 0.22;
+}
+
 std::optional<RestingFrames::Look> PlatePage::Impl::fig1RestingLook() const
 {
     const anatomy::Params shown = anatomy::sanitised(current);
-    // The trembling muscles never repeat a picture.
-    if (steps(loudness, 1024.0) != 0.0 || steps(gasp, 1024.0) != 0.0 || shown.tremor > 0.0)
+    if (steps(loudness, 1024.0) != 0.0 || steps(gasp, 1024.0) != 0.0)
         return std::nullopt;
     RestingFrames::Look look;
     look.base = anatomyOf(shown);
@@ -40,14 +55,25 @@ std::optional<RestingFrames::Look> PlatePage::Impl::fig1RestingLook() const
                        steps(shownGape, 2000.0), steps(pouchLogVolume, 500.0), steps(tension, 1000.0),
                        steps(highSide, 1000.0), steps(fitScale, 10000.0), steps(fitX, 20.0), steps(fitY, 20.0) });
     look.step = { steps(airFill, 100.0), blinkLeft > 0.0 ? 1.0 : 0.0 };
+    if (shown.tremor > 0.0)
+    {
+        // The trembling muscles never repeat a picture: they are drawn live.
+        const V tb = birdGeom(shown, fig1Pose(*this)).tracheaBase;
+        const double reach = wobbleReach(singEnv, shown.tremor);
+        juce::Path muscles;
+        for (const double side : { -1.0, 1.0 })
+            for (const double wobbled : { -reach, reach })
+                muscles.addPath(fig1Muscle(tb, side, tension, wobbled, shown.tremor, 0.0));
+        muscles.applyTransform(steadyTransformAt(-headTilt, tb));
+        look.live = pageArea(muscles.getBounds(), kFig1Region);
+    }
     return look;
 }
 
 std::optional<RestingFrames::Look> PlatePage::Impl::fig2RestingLook() const
 {
     const anatomy::Params shown = anatomy::sanitised(current);
-    // A buzzing membrane and trembling muscles never repeat a picture.
-    if (steps(loudness, 1024.0) != 0.0 || shown.buzz > 0.0 || shown.tremor > 0.0)
+    if (steps(loudness, 1024.0) != 0.0)
         return std::nullopt;
     RestingFrames::Look look;
     look.base = anatomyOf(shown);
@@ -57,6 +83,29 @@ std::optional<RestingFrames::Look> PlatePage::Impl::fig2RestingLook() const
     constexpr double kDashPeriod = 12.0, kPerUnit = 4.0;
     const double offset = std::fmod(1.3 * airFlowPhase, kDashPeriod);
     look.step = { std::fmod(steps(offset < 0.0 ? offset + kDashPeriod : offset, kPerUnit), kDashPeriod * kPerUnit) };
+
+    // Trembling muscles and a buzzing membrane never repeat a picture: they are drawn live.
+    juce::Rectangle<float> live;
+    if (shown.tremor > 0.0)
+    {
+        const double reach = wobbleReach(singEnv, shown.tremor);
+        for (const bool left : { true, false })
+            for (const double wobbled : { -reach, reach })
+                live = live.getUnion(fig2Muscle(left, tension, wobbled, shown.tremor).getBounds());
+    }
+    if (shown.buzz > 0.0)
+    {
+        // Along the inner walls (straight), bowed and rippling at most this far.
+        const double bow = 2.5 * shown.buzz + 4.5 * shown.buzz * 0.25;
+        std::vector<juce::Point<float>> reach;
+        for (const double t : { 66.0, 118.0 })
+            for (const double across : { -bow, bow })
+                for (const V p : { innerWall(t) + across * kBronchusIn, mirrored(innerWall(t) + across * kBronchusIn) })
+                    reach.emplace_back(static_cast<float>(p.x), static_cast<float>(p.y));
+        live = live.getUnion(juce::Rectangle<float>::findAreaContainingPoints(reach.data(), static_cast<int>(reach.size())));
+    }
+    if (!live.isEmpty())
+        look.live = pageArea(live, kFig2Region);
     return look;
 }
 

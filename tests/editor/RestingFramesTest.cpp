@@ -317,37 +317,122 @@ TEST(RestingPlate, BreathesThroughKeptPicturesThatMatchTheLiveDrawing)
     }
 }
 
-TEST(RestingPlate, SoundAndTremblingPartsAreDrawnLive)
+TEST(RestingPlate, SoundIsDrawnLiveAndTremblingPartsLiveOverTheKeptPicture)
 {
     struct Case
     {
         const char* what;
-        std::function<void(AnimatedPlate&)> act;
-        bool fig1Kept, fig2Kept;
+        std::function<void(AnimatedPlate&)> act; // before each tick
+        bool kept;
+        bool fig1Live, fig2Live; // parts drawn live over the kept pictures
     };
     const Case cases[] = {
-        { "at rest", [](AnimatedPlate&) {}, true, true },
-        { "singing", [](AnimatedPlate& a) { a.host.sing(3000.0f, 0.2f, 256); }, false, false },
-        { "a trembling bird", [](AnimatedPlate& a) { a.host.anatomy.tremor = 0.5; }, false, false },
-        { "a buzzing membrane", [](AnimatedPlate& a) { a.host.anatomy.buzz = 0.5; }, true, false },
+        { "at rest", [](AnimatedPlate&) {}, true, false, false },
+        { "singing", [](AnimatedPlate& a) { a.host.sing(3000.0f, 0.2f, 256); }, false, false, false },
+        { "a trembling bird", [](AnimatedPlate& a) { a.host.anatomy.tremor = 1.0; }, true, true, true },
+        { "a buzzing membrane", [](AnimatedPlate& a) { a.host.anatomy.buzz = 1.0; }, true, false, true },
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         AnimatedPlate p;
         PlateWindow window(p.page, 1.0f);
-        c.act(p);
-        for (int t = 0; t < 80; ++t)
+        for (int t = 0; t < 120; ++t)
         {
-            if (std::string(c.what) == "singing")
-                p.host.sing(3000.0f, 0.2f, 256);
+            c.act(p);
             p.step(0.1);
             window.paintInvalid();
         }
-        EXPECT_EQ(p.state().fig1Frames.showing(), c.fig1Kept);
-        EXPECT_EQ(p.state().fig2Frames.showing(), c.fig2Kept);
+        ASSERT_EQ(p.state().fig1Frames.showing(), c.kept);
+        ASSERT_EQ(p.state().fig2Frames.showing(), c.kept);
         // Drawn live or kept, the window shows what a whole paint does.
         const juce::Image whole = renderPage(p.page, 1.0f);
-        EXPECT_EQ(compare(window.image, whole, pixelsOf(kFig1Repaint, 1.0f)).count, 0);
+        for (const R region : { kFig1Repaint, kFig2Repaint })
+            EXPECT_EQ(compare(window.image, whole, pixelsOf(region, 1.0f)).count, 0) << region.toString();
+        if (!c.kept)
+            continue;
+
+        const auto fig1 = p.state().fig1RestingLook(), fig2 = p.state().fig2RestingLook();
+        ASSERT_TRUE(fig1.has_value() && fig2.has_value());
+        EXPECT_EQ(!fig1->live.isEmpty(), c.fig1Live);
+        EXPECT_EQ(!fig2->live.isEmpty(), c.fig2Live);
+        EXPECT_TRUE(fig1->live.isEmpty() || kFig1Repaint.contains(fig1->live));
+        EXPECT_TRUE(fig2->live.isEmpty() || kFig2Repaint.contains(fig2->live));
+        EXPECT_LT(fig1->live.getWidth() * fig1->live.getHeight(), kFig1Repaint.getWidth() * kFig1Repaint.getHeight() / 10);
+
+        // The trembling parts stand where they do now, not where the kept
+        // picture caught them: the page is the live drawing but for a hair
+        // of the breath.
+        p.state().fig1Frames.leave();
+        p.state().fig2Frames.leave();
+        const juce::Image live = renderPage(p.page, 1.0f);
+        for (const R region : { kFig1Repaint, kFig2Repaint })
+        {
+            const R pixels = pixelsOf(region, 1.0f);
+            const PixelDifference d = compare(whole, live, pixels);
+            EXPECT_LT(d.count, pixels.getWidth() * pixels.getHeight() / 100) << region.toString();
+            EXPECT_LE(d.largest, 64) << region.toString();
+        }
     }
+}
+
+TEST(RestingPlate, WhatTremblesLiesWithinThePartsDrawnLive)
+{
+    struct Case
+    {
+        const char* what;
+        fenwip::model::anatomy::Params bird;
+        std::function<void(PlatePage::Impl&, int)> tremble; // the k-th pose of the trembling part
+    };
+    auto with = [](double tremor, double buzz) {
+        fenwip::model::anatomy::Params p;
+        p.tremor = tremor;
+        p.buzz = buzz;
+        return p;
+    };
+    const Case cases[] = {
+        { "trembling muscles", with(1.0, 0.0),
+          [](PlatePage::Impl& s, int k) { s.wobble = (k % 2 == 0 ? 1.0 : -1.0) * 0.25 * 0.22; } },
+        { "a buzzing membrane", with(0.0, 1.0), [](PlatePage::Impl& s, int k) { s.flutterPhase = 0.6 * k; } },
+        { "both", with(0.7, 0.8),
+          [](PlatePage::Impl& s, int k) {
+              s.wobble = (k % 2 == 0 ? 1.0 : -1.0) * 0.25 * 0.7 * 0.22;
+              s.flutterPhase = 0.6 * k;
+          } },
+    };
+    for (const Case& c : cases)
+        for (const float scale : { 1.0f, 1.35f })
+        {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(scale));
+            AnimatedPlate p;
+            p.host.anatomy = c.bird;
+            p.run(8.0, 0.1);
+            auto& s = p.state();
+            const auto fig1 = s.fig1RestingLook(), fig2 = s.fig2RestingLook();
+            ASSERT_TRUE(fig1.has_value() && fig2.has_value());
+
+            // Drawn live, to see all that trembles.
+            s.fig1Frames.leave();
+            s.fig2Frames.leave();
+            c.tremble(s, 0);
+            const juce::Image first = renderPage(p.page, scale);
+            int trembling = 0;
+            for (int k = 1; k < 6; ++k)
+            {
+                c.tremble(s, k);
+                const juce::Image other = renderPage(p.page, scale);
+                for (const auto& [region, live] : { std::pair { kFig1Repaint, fig1->live }, std::pair { kFig2Repaint, fig2->live } })
+                {
+                    const R pixels = pixelsOf(region, scale), inside = pixelsOf(live, scale);
+                    for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+                        for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                            if (first.getPixelAt(x, y) != other.getPixelAt(x, y))
+                            {
+                                ++trembling;
+                                ASSERT_TRUE(inside.contains(x, y)) << x << ", " << y << " outside " << inside.toString();
+                            }
+                }
+            }
+            EXPECT_GT(trembling, 0) << "the part trembles";
+        }
 }
