@@ -134,6 +134,10 @@ void RestingFrames::forget()
 
 void RestingFrames::startOver(float scale)
 {
+    // A paint at another scale may be a snapshot, not the screen: what the
+    // screen shows is then not known, and the next show repaints the region.
+    if (pixelScale > 0.0f && std::abs(scale - pixelScale) > 0.0001f)
+        screenShowsFrames = false;
     forget();
     pixelScale = scale;
     pixels = pixelsOf(area, scale);

@@ -180,6 +180,7 @@ TEST(RestingFrames, StartOverWhenTheScreenOrTheBaseMovedOn)
     ASSERT_TRUE(larger.paint(frames, juce::RectangleList<int>(kArea), 40.0));
     EXPECT_EQ(frames.keptLooks(), 1u);
     EXPECT_LE(worstChannel(larger.image, 1.5f, 40.0), 2);
+    EXPECT_FALSE(frames.show(disc(40.0, 1.0)).has_value()) << "a paint at another scale may not be the screen's";
 
     // Scales the page's background is not built at are drawn live.
     frames.show(disc(40.0, 1.0));
