@@ -177,12 +177,16 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     // Tiles come at the level of the drawing's scale: nearest-pixel sampling suffices.
     g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
 
+    // The shapes that never change, built once.
+    static const juce::Path airway = poly(airwayOutline()), cartilage = rings(), outline = walls(), cut = windpipeCut(),
+                            bone = poly({ { 256, 161 }, { 263, 149 }, { 270, 161 } });
+
     paintMuscles(g, tension, wobble, shown.tremor, patterns);
-    fillPat(g, poly(airwayOutline()), patterns.air, 1.0f);
+    fillPat(g, airway, patterns.air, 1.0f);
     const SidePaths sides[2] = { sidePaths(true, in), sidePaths(false, in) };
     for (const SidePaths& side : sides)
         fillColour(g, side.glow, ink::ochre, 0.42 * side.values.drive);
-    strokePieces(g, rings(), 0.8f, ink::ink, 0.35f);
+    strokePieces(g, cartilage, 0.8f, ink::ink, 0.35f);
     paintAirStreams(g, sides, airFlowPhase);
     paintWindpipeWaves(g, clock, loudness);
     for (const SidePaths& side : sides)
@@ -199,9 +203,8 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
         }
     if (loudness > 0.0)
         stroke(g, lipArcs(flutterPhase), 1.1f, ink::sienna, opacity(0.9 * loudness));
-    stroke(g, walls(), 2.0f, ink::ink);
-    stroke(g, windpipeCut(), 1.0f, ink::ink);
-    const juce::Path bone = poly({ { 256, 161 }, { 263, 149 }, { 270, 161 } });
+    stroke(g, outline, 2.0f, ink::ink);
+    stroke(g, cut, 1.0f, ink::ink);
     fillPat(g, bone, patterns.bone, 1.0f);
     stroke(g, bone, 1.0f, ink::ink);
 
