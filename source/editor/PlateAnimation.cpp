@@ -53,7 +53,7 @@ void PlatePage::Impl::animate(double dt)
     headTilt = follow(headTilt, 7.0 * recentSong + 2.5 * unposedLoudness, dt, 0.12);
     flutterPhase += kTwoPi * dt * (7.0 + 5.0 * tension);
     tremorPhase += kTwoPi * dt * (5.0 + 9.0 * current.tremor);
-    wobble = std::sin(tremorPhase) * (0.25 + 0.75 * singEnv) * current.tremor * 0.22;
+    wobble = std::sin(tremorPhase) * wobbleReach(singEnv, current.tremor);
     // The drawn air runs out of the beak while singing, back in during a gasp.
     airFlowPhase += dt * (gasping ? -260.0 : 30.0 + 160.0 * loudness);
     blink(dt);
@@ -153,6 +153,11 @@ void PlatePage::Impl::blink(double dt)
         blinkLeft = 0.11;
         nextBlink = 1.8 + 4.0 * blinkRandom.nextDouble();
     }
+}
+
+double PlatePage::Impl::wobbleReach(double envelope, double tremor)
+{
+    return (0.25 + 0.75 * envelope) * tremor * 0.22;
 }
 
 } // namespace orvane::ui

@@ -192,6 +192,8 @@ struct PlatePage::Impl
     void followPose(double dt, bool posed);
     bool breathe(double dt, bool voiced); // true while gasping
     void blink(double dt);
+    // How far the muscles' wobble reaches either way, for the envelope and tremor.
+    static double wobbleReach(double envelope, double tremor);
     // The throat of the bird on show, tuned to a note.
     fenwip::model::anatomy::State throatAt(double hz);
     // Replaces the millisecond counter the tick measures its steps with, and

@@ -37,12 +37,6 @@ std::vector<double> anatomyOf(const anatomy::Params& shown)
 }
 } // namespace
 
-// How far the muscles' wobble reaches either way (the tick's formula at its peak).
-double wobbleReach(double singEnv, double tremor)
-{
-    return (0.25 + 0.75 * singEnv) * tremor * 0.22;
-}
-
 std::optional<RestingFrames::Look> PlatePage::Impl::fig1RestingLook() const
 {
     const anatomy::Params shown = anatomy::sanitised(current);
