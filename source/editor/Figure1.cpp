@@ -129,10 +129,10 @@ Pose fig1Pose(const PlatePage::Impl& page)
     return pose;
 }
 
-Geom PlatePage::Impl::poseFig1()
+Geom PlatePage::Impl::poseFig1(const Pose& pose)
 {
     const anatomy::Params shown = anatomy::sanitised(current);
-    const Geom geom = birdGeom(shown, fig1Pose(*this));
+    const Geom geom = birdGeom(shown, pose);
     drawAngle = -headTilt;
     drawPivot = geom.tracheaBase;
     const juce::AffineTransform steady = steadyTransform();
@@ -150,7 +150,7 @@ void PlatePage::Impl::paintFig1(juce::Graphics& g)
 {
     const anatomy::Params shown = anatomy::sanitised(current);
     const Pose pose = fig1Pose(*this);
-    const Geom geom = poseFig1();
+    const Geom geom = poseFig1(pose);
 
     juce::Graphics::ScopedSaveState frame(g);
     g.addTransform(juce::AffineTransform::translation(kFig1Region.getPosition()));

@@ -1,6 +1,7 @@
 // The page's paint: the cached background under the clip, the figures whose
 // regions the clip meets, Fig. 3, Fig. 4, the panel and the status line.
 
+#include "Figure1Parts.h"
 #include "PlateCurves.h"
 #include "PlateState.h"
 
@@ -26,13 +27,10 @@ std::vector<V> movedDown(const std::vector<V>& points, double offset)
 // the default 1440-wide window cost several times the whole paint budget.
 // Beyond 4 pixels per unit (a 2160-wide window on a double-density display
 // is 2.7) the image would cost hundreds of megabytes; it is then stretched.
-constexpr float kSmallestBackgroundScale = 0.25f;
-constexpr float kLargestBackgroundScale = 4.0f;
-
 float pixelScaleOf(const juce::Graphics& g)
 {
     const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    return std::isfinite(scale) ? juce::jlimit(kSmallestBackgroundScale, kLargestBackgroundScale, scale)
+    return std::isfinite(scale) ? juce::jlimit(kSmallestPixelScale, kLargestPixelScale, scale)
                                 : 1.0f;
 }
 
@@ -43,16 +41,6 @@ juce::Image newBackgroundImage(float scale)
     const int width = juce::roundToInt(1600.0f * scale);
     const int height = juce::roundToInt(kPageHeightExact * scale);
     return juce::Image(juce::Image::ARGB, width, height, true);
-}
-
-// The image pixels under a clip in page units: edges rounded outwards.
-juce::Rectangle<int> pixelsUnder(juce::Rectangle<int> clip, float scale, juce::Rectangle<int> image)
-{
-    const auto left = static_cast<int>(std::floor(static_cast<float>(clip.getX()) * scale));
-    const auto top = static_cast<int>(std::floor(static_cast<float>(clip.getY()) * scale));
-    const auto right = static_cast<int>(std::ceil(static_cast<float>(clip.getRight()) * scale));
-    const auto bottom = static_cast<int>(std::ceil(static_cast<float>(clip.getBottom()) * scale));
-    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(image);
 }
 } // namespace
 
@@ -88,7 +76,7 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
     if (figures == Figures::Drawn && meets(kFig1Repaint.toFloat()))
     {
         if (paintKept(g, fig1Frames, kFig1Repaint, [this](juce::Graphics& into) { paintFig1(into); }))
-            poseFig1(); // the handles follow the breath though the picture is kept
+            poseFig1(fig1Pose(*this)); // the handles follow the breath though the picture is kept
         else
             paintFig1(g);
     }
@@ -107,7 +95,7 @@ void PlatePage::Impl::paintPage(juce::Graphics& g, Figures figures)
 
 void PlatePage::Impl::copyBackground(juce::Graphics& g, juce::Rectangle<int> clip) const
 {
-    const juce::Rectangle<int> part = pixelsUnder(clip, backgroundScale, background.getBounds());
+    const juce::Rectangle<int> part = pixelsCovering(clip, backgroundScale).getIntersection(background.getBounds());
     if (part.isEmpty())
         return;
     // Only the part under the clip is copied, pixel for pixel at its own

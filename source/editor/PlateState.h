@@ -119,9 +119,9 @@ struct PlatePage::Impl
     // Drawing, all in page units (PagePaint.cpp, PlateBackground.cpp).
     void paintBackground(juce::Graphics& g) const;
     void paintFig1(juce::Graphics& g);
-    // Fig. 1's bird as the live values pose it: sets the drawing's tilt and
-    // pivot and places Fig. 1's handles where it stands.
-    Geom poseFig1();
+    // Fig. 1's bird in a pose (fig1Pose: as the live values have it): sets
+    // the drawing's tilt and pivot and places Fig. 1's handles where it stands.
+    Geom poseFig1(const Pose& pose);
     void paintBody(juce::Graphics& g, const Geom& geom, double bodyScale, double loud, double flutter) const;
     void paintLabels(juce::Graphics& g, const Geom& geom) const;
     void paintFig2(juce::Graphics& g);

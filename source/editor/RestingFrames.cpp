@@ -6,22 +6,15 @@
 
 namespace orvane::ui
 {
-namespace
+juce::Rectangle<int> pixelsCovering(juce::Rectangle<int> pageArea, float pixelsPerUnit)
 {
-// The pictures are kept pixel for pixel at the display's scale, within the
-// range the page's background is built at.
-constexpr float kSmallestScale = 0.25f, kLargestScale = 4.0f;
-
-juce::Rectangle<int> pixelsOf(juce::Rectangle<int> area, float scale)
-{
-    auto at = [scale](int v, bool up) {
-        const float x = static_cast<float>(v) * scale;
+    auto at = [pixelsPerUnit](int v, bool up) {
+        const float x = static_cast<float>(v) * pixelsPerUnit;
         return static_cast<int>(up ? std::ceil(x) : std::floor(x));
     };
-    return juce::Rectangle<int>::leftTopRightBottom(at(area.getX(), false), at(area.getY(), false),
-                                                     at(area.getRight(), true), at(area.getBottom(), true));
+    return juce::Rectangle<int>::leftTopRightBottom(at(pageArea.getX(), false), at(pageArea.getY(), false),
+                                                     at(pageArea.getRight(), true), at(pageArea.getBottom(), true));
 }
-} // namespace
 
 RestingFrames::RestingFrames(juce::Rectangle<int> pageArea, std::size_t most) : area(pageArea), mostBytes(most)
 {
@@ -74,7 +67,7 @@ bool RestingFrames::paint(juce::Graphics& g, float scale, const Render& render)
 {
     if (!wanted.has_value())
         return false;
-    if (!std::isfinite(scale) || scale < kSmallestScale || scale > kLargestScale)
+    if (!std::isfinite(scale) || scale < kSmallestPixelScale || scale > kLargestPixelScale)
     {
         screenShowsFrames = false; // drawn live now: the next show repaints the whole region
         return false;
@@ -140,7 +133,7 @@ void RestingFrames::startOver(float scale)
         screenShowsFrames = false;
     forget();
     pixelScale = scale;
-    pixels = pixelsOf(area, scale);
+    pixels = pixelsCovering(area, scale);
     columns = (pixels.getWidth() + kTile - 1) / kTile;
     rows = (pixels.getHeight() + kTile - 1) / kTile;
     if (shown.getWidth() != pixels.getWidth() || shown.getHeight() != pixels.getHeight())

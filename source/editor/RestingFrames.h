@@ -13,13 +13,20 @@
 
 #include <juce_graphics/juce_graphics.h>
 
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace orvane::ui
 {
+
+// The page's background, and the resting pictures with it, are kept pixel for
+// pixel at the display's scale within this range (pixels per page unit).
+inline constexpr float kSmallestPixelScale = 0.25f, kLargestPixelScale = 4.0f;
+
+// The pixels a page-unit area touches at a scale of pixels per unit, its
+// edges rounded outwards.
+juce::Rectangle<int> pixelsCovering(juce::Rectangle<int> pageArea, float pixelsPerUnit);
 
 class RestingFrames
 {
@@ -39,7 +46,7 @@ public:
     // pixel the region touches, and the figure, which keeps to its frame.
     using Render = std::function<void(juce::Graphics&)>;
 
-    static constexpr int kTile = 32;                           // pixels
+    static constexpr int kTile = 32; // pixels
     // The tiles kept, beyond the two whole pictures, hold at most mostBytes;
     // looks met when full are drawn each time they come.
     static constexpr std::size_t kMostBytes = 48u * 1024 * 1024;
