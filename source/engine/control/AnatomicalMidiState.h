@@ -47,9 +47,6 @@ public:
     // Leaving the engine: held notes, sustain, breath and latch go.
     void releaseForSwitch() noexcept;
 
-    // Every held note released as a note-off would be.
-    void releaseHeldNotes() noexcept;
-
     // All notes off: the pedal goes up, then every held note is released as
     // its note-off would be, so the breath ends; bend, pressures and the
     // other controllers stay (unlike all sound off).
