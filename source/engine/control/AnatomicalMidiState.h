@@ -15,8 +15,9 @@ struct MidiEffect
         none,
         noteOn,
         noteOff,
-        // Controller 123: every held note was released as its note-off
-        // would be, the pedal first; perform voices release every held slot.
+        // Controller 123: the pedal rose, then every held note was released
+        // as its note-off would be; perform voices release every playing
+        // slot, held or sustained.
         allNotesOff,
         allSoundOff,
     };
