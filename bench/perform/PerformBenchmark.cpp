@@ -39,7 +39,7 @@ std::unique_ptr<VoiceAllocator> singing(double rate, int voices, const fenwip::c
     auto allocator = std::make_unique<VoiceAllocator>();
     allocator->prepare({rate, kPeriod, 0}, rate);
     allocator->primeVoices(in.settings, in.paramFrame);
-    allocator->setLayout(fenwip::control::PerformLayout::polyphonic, 60, 100, false);
+    allocator->setLayout(fenwip::control::PerformLayout::polyphonic, 60, 100, false, false);
     for (int v = 0; v < voices; ++v)
         allocator->noteOn(60 + (v * 7) % 36, 100, 1000u + (unsigned) v, 16);
     return allocator;
@@ -107,10 +107,10 @@ void guardedMinute()
         const double duration = block / rate;
         worstLoad = std::max(worstLoad, elapsed / duration);
         overruns += elapsed > fenwip::control::CpuGuard::kBudget * duration ? 1 : 0;
-        if (guard.update(elapsed, duration, allocator->activeHeldCount()))
+        if (guard.update(elapsed, duration, allocator->playingCount()))
         {
             ++sheds;
-            allocator->shedOldestHeld();
+            allocator->shedOldestPlaying();
         }
         worstRun = std::max(worstRun, (int) guard.overruns);
     }

@@ -60,7 +60,8 @@ void AnatomicalPath::releaseForSwitch() noexcept
     // engine returns), under the crossfade.
     latchedAtSwitch = keyboard.noteLatched;
     keyboard.releaseForSwitch();
-    allocator.setLayout(fenwip::control::PerformLayout::off, keyboard.currentNote, keyboard.currentVelocity, false);
+    allocator.setLayout(fenwip::control::PerformLayout::off, keyboard.currentNote, keyboard.currentVelocity, false,
+                        false);
     releasedSamples = 0;
 }
 
@@ -91,8 +92,10 @@ void AnatomicalPath::enterFromWhistle() noexcept
 
 void AnatomicalPath::allNotesOff() noexcept
 {
-    keyboard.releaseHeldNotes();
-    allocator.releaseHeld();
+    // The pedal goes up too: its rise would be lost with the bypassed MIDI,
+    // and what it keeps would sound again when the bypass ends.
+    keyboard.allNotesOff();
+    allocator.releasePlaying();
 }
 
 void AnatomicalPath::setClockForTesting(Clock newClock) noexcept
@@ -228,6 +231,6 @@ void AnatomicalPath::updateCpuGuard(std::int64_t startNanos, int numSamples) noe
     const double duration = (double) numSamples / sampleRate;
     const auto end = clock != nullptr ? clock() : nowNanos();
     const double elapsed = (double) (end - startNanos) * 1.0e-9;
-    if (guard.update(elapsed, duration, allocator.activeHeldCount()))
-        allocator.shedOldestHeld();
+    if (guard.update(elapsed, duration, allocator.playingCount()))
+        allocator.shedOldestPlaying();
 }

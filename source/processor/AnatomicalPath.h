@@ -76,7 +76,8 @@ public:
     // crossfade restarts the voice, which covers the first case only.)
     void enterFromWhistle() noexcept;
 
-    // Audio thread: releases every held note as a note-off would (bypass).
+    // Audio thread, bypass: the pedal rises and every held note is released
+    // as a note-off would be.
     void allNotesOff() noexcept;
 
     // The CPU guard's clock (a monotonic reading in nanoseconds, read at

@@ -26,8 +26,8 @@ void AnatomicalPath::syncPerformLayout(const ParamCache& params, bool physiology
         layout = PerformLayout::off;
     else if (polyphony < 2)
         layout = PerformLayout::single;
-    allocator.setLayout(layout, keyboard.currentNote, keyboard.currentVelocity,
-                        keyboard.heldCount > 0 || keyboard.sustain);
+    allocator.setLayout(layout, keyboard.currentNote, keyboard.currentVelocity, keyboard.heldCount > 0,
+                        keyboard.sustain);
 }
 
 void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const ParamCache& params, bool physiology) noexcept
@@ -49,7 +49,7 @@ void AnatomicalPath::routePerformEvent(const MidiEffect& effect, const ParamCach
             if (polyphonic)
                 allocator.noteOff(effect.note);
             break;
-        case MidiEffect::Kind::allNotesOff: allocator.releaseHeld(); break;
+        case MidiEffect::Kind::allNotesOff: allocator.releasePlaying(); break;
         case MidiEffect::Kind::allSoundOff: allocator.allNotesOff(); break;
         case MidiEffect::Kind::none: break;
     }

@@ -72,12 +72,14 @@ void VoiceAllocator::primeVoices(const fenwip::VoiceSettings& settings, const Co
     }
 }
 
-void VoiceAllocator::setLayout(PerformLayout layout, int keyboardNote, int keyboardVelocity, bool keyboardHeld) noexcept
+void VoiceAllocator::setLayout(PerformLayout layout, int keyboardNote, int keyboardVelocity, bool keyDown,
+                               bool pedalDown) noexcept
 {
     if (!prepared)
         return;
     pool.setLayout(layout);
-    pool.followKeyboard(keyboardNote, keyboardVelocity, keyboardHeld);
+    pool.setPedal(pedalDown);
+    pool.followKeyboard(keyboardNote, keyboardVelocity, keyDown);
 }
 
 void VoiceAllocator::noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept
@@ -96,14 +98,15 @@ void VoiceAllocator::allNotesOff() noexcept
     pool.releaseAll();
 }
 
-void VoiceAllocator::releaseHeld() noexcept
+void VoiceAllocator::releasePlaying() noexcept
 {
-    pool.releaseHeld();
+    pool.setPedal(false);
+    pool.releasePlaying();
 }
 
-bool VoiceAllocator::shedOldestHeld() noexcept
+bool VoiceAllocator::shedOldestPlaying() noexcept
 {
-    return pool.releaseOldestHeld();
+    return pool.releaseOldestPlaying();
 }
 
 void VoiceAllocator::beginNote(int k, const fenwip::control::PerformInputs& in) noexcept

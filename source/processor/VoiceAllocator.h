@@ -68,18 +68,20 @@ public:
 
     double controlRate() const noexcept { return rate / kControlPeriod; }
 
-    // Audio thread: the layout of the moment (see SlotPool::setLayout); in
-    // the single layout slot 0 then follows the keyboard.
-    void setLayout(fenwip::control::PerformLayout layout, int keyboardNote, int keyboardVelocity,
-                   bool keyboardHeld) noexcept;
+    // Audio thread: the layout of the moment (see SlotPool::setLayout) and
+    // the sustain pedal; in the single layout slot 0 then follows the
+    // keyboard (keyDown: any key is down).
+    void setLayout(fenwip::control::PerformLayout layout, int keyboardNote, int keyboardVelocity, bool keyDown,
+                   bool pedalDown) noexcept;
     void noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept;
     void noteOff(int note) noexcept;
     // Releases every active slot with its fade (all sound off, engine switch).
     void allNotesOff() noexcept;
-    // Releases every held slot as note-offs would (all notes off, bypass).
-    void releaseHeld() noexcept;
-    // Releases the oldest held slot with its fade; false when none is held.
-    bool shedOldestHeld() noexcept;
+    // All notes off, bypass: the pedal rises and every playing slot, held or
+    // sustained, is released as its note-off would be.
+    void releasePlaying() noexcept;
+    // Releases the oldest playing slot with its fade; false when none plays.
+    bool shedOldestPlaying() noexcept;
 
     // Audio thread, at a grid point: waiting notes start, then every
     // sounding slot's chain runs once.
@@ -90,6 +92,7 @@ public:
     void render(int offset, int len, float spread, float* left, float* right) noexcept;
 
     int activeHeldCount() const noexcept { return pool.activeHeldCount(); }
+    int playingCount() const noexcept { return pool.playingCount(); }
     const fenwip::control::SlotPool& slotPool() const noexcept { return pool; }
     const Slot& slot(int k) const noexcept { return slots[(std::size_t) k]; }
 

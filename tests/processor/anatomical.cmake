@@ -9,4 +9,5 @@ orvane_test(processor_anatomical_tests
     anatomical/VoiceParamReaderTest.cpp
     anatomical/PerformArticulationTest.cpp
     anatomical/PerformPathTest.cpp
+    anatomical/SustainPedalTest.cpp
   LIBS Orvane orvane_heap_watch orvane_lock_watch)

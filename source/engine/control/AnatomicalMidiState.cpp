@@ -36,16 +36,11 @@ void AnatomicalMidiState::releaseForSwitch() noexcept
     noteLatched = false;
 }
 
-void AnatomicalMidiState::releaseHeldNotes() noexcept
-{
-    while (heldCount > 0)
-        noteOff(heldNotes[(size_t) heldCount - 1].note);
-}
-
 void AnatomicalMidiState::allNotesOff() noexcept
 {
     controller(64, 0);
-    releaseHeldNotes();
+    while (heldCount > 0)
+        noteOff(heldNotes[(size_t) heldCount - 1].note);
 }
 
 int AnatomicalMidiState::find(int note) const noexcept

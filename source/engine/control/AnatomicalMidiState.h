@@ -15,8 +15,9 @@ struct MidiEffect
         none,
         noteOn,
         noteOff,
-        // Controller 123: every held note was released as its note-off
-        // would be, the pedal first; perform voices release every held slot.
+        // Controller 123: the pedal rose, then every held note was released
+        // as its note-off would be; perform voices release every playing
+        // slot, held or sustained.
         allNotesOff,
         allSoundOff,
     };
@@ -46,9 +47,6 @@ public:
 
     // Leaving the engine: held notes, sustain, breath and latch go.
     void releaseForSwitch() noexcept;
-
-    // Every held note released as a note-off would be.
-    void releaseHeldNotes() noexcept;
 
     // All notes off: the pedal goes up, then every held note is released as
     // its note-off would be, so the breath ends; bend, pressures and the

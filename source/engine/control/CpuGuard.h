@@ -8,11 +8,12 @@ namespace fenwip::control
 // Sheds perform voices when blocks keep running over their time budget, and
 // gives them back once blocks are calm again.
 // - A block that takes more than 70 % of its duration is an overrun. From the
-//   tenth consecutive overrun on, the cap on held voices is the number still
-//   held (at least 1); at the tenth, and at every tenth after it while the
-//   overload goes on, the guard asks for the oldest held voice to be released
-//   (while more than one is held), so an overload with every voice held is
-//   relieved too.
+//   tenth consecutive overrun on, the cap on playing voices is the number
+//   still playing (at least 1); at the tenth, and at every tenth after it
+//   while the overload goes on, the guard asks for the oldest playing voice
+//   to be released (while more than one plays), so an overload with every
+//   voice playing is relieved too. A voice plays while its key is down or
+//   the sustain pedal keeps it: a sustained voice costs what a held one does.
 // - A block within the budget ends the run of overruns. Every 250 ms of
 //   consecutive blocks within half their duration raises the cap by one, so
 //   a passing stall of the system does not cost voices for the session.
@@ -37,13 +38,13 @@ struct CpuGuard
     }
 
     // elapsedSeconds: time the block took; blockSeconds: its duration.
-    // Returns true when the oldest held voice should be released now.
-    bool update(double elapsedSeconds, double blockSeconds, int activeHeldVoices) noexcept
+    // Returns true when the oldest playing voice should be released now.
+    bool update(double elapsedSeconds, double blockSeconds, int playingVoices) noexcept
     {
         if (!(blockSeconds > 0.0))
             return false;
         if (elapsedSeconds > kBudget * blockSeconds)
-            return overrun(activeHeldVoices);
+            return overrun(playingVoices);
         overruns = 0;
         if (elapsedSeconds > kCalm * blockSeconds)
         {
@@ -60,15 +61,15 @@ struct CpuGuard
     }
 
 private:
-    bool overrun(int activeHeldVoices) noexcept
+    bool overrun(int playingVoices) noexcept
     {
         calmSeconds = 0.0;
         // Saturates rather than overflows over a very long overload.
         overruns = overruns < 1000000 ? overruns + 1 : kOverrunsBeforeShedding;
         if (overruns < kOverrunsBeforeShedding)
             return false;
-        const bool shed = overruns % kOverrunsBeforeShedding == 0 && activeHeldVoices > 1;
-        cap = std::max(1, shed ? activeHeldVoices - 1 : activeHeldVoices);
+        const bool shed = overruns % kOverrunsBeforeShedding == 0 && playingVoices > 1;
+        cap = std::max(1, shed ? playingVoices - 1 : playingVoices);
         return shed;
     }
 };

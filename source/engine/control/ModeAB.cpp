@@ -39,6 +39,9 @@ void ModeAB::releaseAll()
         s.active = s.held = s.scheduled = false;
     for (auto& f : finals)
         f.active = false;
+    // The pedal's rise may come while another engine hears the MIDI: kept
+    // down, it would hold every later note.
+    sustain = false;
 }
 
 int ModeAB::activeSingers() const
@@ -117,17 +120,11 @@ void ModeAB::handleEvent(const PlayEvent& event, std::int64_t time, const PlayCo
         break;
     case PlayEvent::AllNotesOff:
     case PlayEvent::AllSoundOff:
-        silenceAll();
+        releaseAll();
         break;
     default:
         break; // unknown types are skipped
     }
-}
-
-void ModeAB::silenceAll()
-{
-    releaseAll();
-    sustain = false;
 }
 
 void ModeAB::noteOn(int note, float velocity, std::int64_t time, const PlayContext& context, Output& out)

@@ -78,7 +78,6 @@ private:
     void noteOn(int note, float velocity, std::int64_t time, const PlayContext& context, Output& out);
     void noteOff(int note, std::int64_t time, const PlayContext& context);
     void sustainChange(float value, std::int64_t time, const PlayContext& context);
-    void silenceAll();
     void startSinger(Singer& s, int note, float velocity, std::int64_t time, const PlayContext& context);
     std::int32_t chooseFirstSyllable(Singer& s);
     void emit(Singer& s, std::int64_t time, bool first, const PlayContext& context, Output& out);

@@ -25,7 +25,8 @@ public:
     // requests written to out (at most maxOut), each inside 0..nSamples-1.
     virtual int process(const PlayEvent* events, int nEvents, int nSamples, const PlayContext& context,
                         SyllableRequest* out, int maxOut) = 0;
-    // Silences every singer and cancels the final calls, without new ones.
+    // Silences every singer and cancels the final calls, without new ones,
+    // and lets the sustain pedal up.
     virtual void releaseAll() = 0;
     virtual int activeSingers() const = 0;
 };

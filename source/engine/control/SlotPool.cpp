@@ -8,10 +8,11 @@ namespace fenwip::control
 {
 struct SlotPool::Scan
 {
-    int sameNote = -1; // the first held slot of the note
+    int sameNote = -1; // the first playing slot of the note
     int firstFree = -1;
     int heldCount = 0;
-    int oldestHeld = -1;
+    int playingCount = 0;
+    int oldestPlaying = -1;
     int oldestReleased = -1;
 };
 
@@ -30,6 +31,7 @@ void SlotPool::reset() noexcept
     }
     current = PerformLayout::off;
     ageCounter = 1;
+    pedal = false;
 }
 
 void SlotPool::setLayout(PerformLayout next) noexcept
@@ -75,13 +77,13 @@ SlotPool::Scan SlotPool::scan(int note) const noexcept
                 r.firstFree = k;
             continue;
         }
-        if (s.held && s.note == note && r.sameNote < 0)
+        if (s.playing() && s.note == note && r.sameNote < 0)
             r.sameNote = k;
-        int& oldest = s.held ? r.oldestHeld : r.oldestReleased;
+        int& oldest = s.playing() ? r.oldestPlaying : r.oldestReleased;
         if (oldest < 0 || s.age < slots[(std::size_t) oldest].age)
             oldest = k;
-        if (s.held)
-            ++r.heldCount;
+        r.heldCount += s.held ? 1 : 0;
+        r.playingCount += s.playing() ? 1 : 0;
     }
     return r;
 }
@@ -91,12 +93,12 @@ int SlotPool::choose(int note, int limit) noexcept
     const Scan r = scan(note);
     if (r.sameNote >= 0)
         return r.sameNote;
-    if (r.heldCount < std::max(1, limit) && r.firstFree >= 0)
+    if (r.playingCount < std::max(1, limit) && r.firstFree >= 0)
         return r.firstFree;
     if (r.oldestReleased >= 0)
         return r.oldestReleased;
-    if (r.oldestHeld >= 0)
-        return r.oldestHeld;
+    if (r.oldestPlaying >= 0)
+        return r.oldestPlaying;
     return std::max(0, r.firstFree);
 }
 
@@ -118,6 +120,7 @@ void SlotPool::assign(int k, int note, int velocity, std::uint32_t seed) noexcep
     s.age = ageCounter++;
     s.active = true;
     s.held = true;
+    s.sustained = false; // a stolen or struck-again slot is the new key's
     s.startPending = true;
     // A slot still heard fades out first; the note starts once it is silent.
     if (s.silent())
@@ -130,10 +133,38 @@ void SlotPool::noteOff(int note) noexcept
 {
     for (int k = 0; k < kSlots; ++k)
     {
-        const auto& s = slots[(std::size_t) k];
-        if (s.active && s.held && s.note == note)
+        auto& s = slots[(std::size_t) k];
+        if (!s.active || !s.held || s.note != note)
+            continue;
+        if (pedal)
+        {
+            // A note still waiting for its slot starts all the same.
+            s.held = false;
+            s.sustained = true;
+        }
+        else
             release(k);
     }
+}
+
+void SlotPool::setPedal(bool down) noexcept
+{
+    pedal = down;
+    if (down)
+        return;
+    for (int k = 0; k < kSlots; ++k)
+        if (slots[(std::size_t) k].sustained)
+            endSustain(k);
+}
+
+void SlotPool::endSustain(int k) noexcept
+{
+    // The single voice ends as its key's release would have: its own
+    // envelope fades it, the slot stays heard.
+    if (isSingleVoice(k))
+        slots[(std::size_t) k].sustained = false;
+    else
+        release(k);
 }
 
 void SlotPool::releaseAll() noexcept
@@ -143,16 +174,16 @@ void SlotPool::releaseAll() noexcept
             release(k);
 }
 
-void SlotPool::releaseHeld() noexcept
+void SlotPool::releasePlaying() noexcept
 {
     for (int k = 0; k < kSlots; ++k)
-        if (slots[(std::size_t) k].active && slots[(std::size_t) k].held)
+        if (slots[(std::size_t) k].active && slots[(std::size_t) k].playing())
             release(k);
 }
 
-bool SlotPool::releaseOldestHeld() noexcept
+bool SlotPool::releaseOldestPlaying() noexcept
 {
-    const int oldest = scan(-1).oldestHeld;
+    const int oldest = scan(-1).oldestPlaying;
     if (oldest < 0)
         return false;
     release(oldest);
@@ -163,6 +194,7 @@ void SlotPool::release(int k) noexcept
 {
     auto& s = slots[(std::size_t) k];
     s.held = false;
+    s.sustained = false;
     // A note that never started is dropped; what still sounds fades out.
     s.startPending = false;
     s.fade.rampTo(0.0f, fadeLength);
@@ -172,7 +204,7 @@ void SlotPool::release(int k) noexcept
 void SlotPool::freeIfDone(int k) noexcept
 {
     auto& s = slots[(std::size_t) k];
-    if (s.held || s.startPending || !s.silent())
+    if (s.playing() || s.startPending || !s.silent())
         return;
     if (isSingleVoice(k))
         return; // the single voice stays, silent until the next key
@@ -180,17 +212,19 @@ void SlotPool::freeIfDone(int k) noexcept
     s.note = -1;
 }
 
-void SlotPool::followKeyboard(int note, int velocity, bool held) noexcept
+void SlotPool::followKeyboard(int note, int velocity, bool keyDown) noexcept
 {
     if (current != PerformLayout::single)
         return;
     auto& s = slots[0];
     s.note = s.voiceNote = note;
     s.velocity = s.voiceVelocity = velocity;
-    s.held = held;
+    // Only a note that was playing is kept: the pedal alone starts none.
+    s.sustained = !keyDown && pedal && s.playing();
+    s.held = keyDown;
     s.active = true;
     // Faded out by an all-sound-off or a shed while idle: back in on a key.
-    if (held && s.fade.to != 1.0f && !s.startPending)
+    if (keyDown && s.fade.to != 1.0f && !s.startPending)
         fadeIn(s);
 }
 
@@ -234,7 +268,7 @@ void SlotPool::refreshPans(float spread) noexcept
     // would change its level faster than the fade does.
     lastSpread = spread;
     for (int k = 0; k < kSlots; ++k)
-        if (slots[(std::size_t) k].active && slots[(std::size_t) k].held)
+        if (slots[(std::size_t) k].active && slots[(std::size_t) k].playing())
             slots[(std::size_t) k].pan.target = panTarget(k, spread);
 }
 
@@ -261,5 +295,10 @@ void SlotPool::mix(int k, const float* voice, int len, float* left, float* right
 int SlotPool::activeHeldCount() const noexcept
 {
     return scan(-1).heldCount;
+}
+
+int SlotPool::playingCount() const noexcept
+{
+    return scan(-1).playingCount;
 }
 } // namespace fenwip::control

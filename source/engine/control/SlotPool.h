@@ -17,7 +17,8 @@ enum class PerformLayout : std::uint8_t
 };
 
 // The bookkeeping of one perform slot: which key it answers to, whether the
-// key is down, its mixing gain and stereo position.
+// key is down or the pedal keeps its note, its mixing gain and stereo
+// position.
 struct SlotRecord
 {
     std::int32_t note = -1; // the key, -1 when free
@@ -26,6 +27,9 @@ struct SlotRecord
     std::uint32_t seed = 1;
     bool active = false;
     bool held = false;
+    // The key went up under the sustain pedal: the note sings on, as if
+    // held, until the pedal rises.
+    bool sustained = false;
     // The note waits for the slot to fall silent (a steal or a restart fades
     // the old sound out first); it starts at the next control step after.
     bool startPending = false;
@@ -38,17 +42,22 @@ struct SlotRecord
     PanRamp pan;
 
     bool silent() const noexcept { return fade.settledAt(0.0f); }
-    // The key is down and the slot sings its note (not waiting for it).
-    bool sings() const noexcept { return held && !startPending; }
+    // The note is still played: its key is down or the pedal keeps it.
+    bool playing() const noexcept { return held || sustained; }
+    // The note is played and the slot sings it (not waiting for it).
+    bool sings() const noexcept { return playing() && !startPending; }
 };
 
 // The sixteen perform slots' allocation, release, fades and panning, without
 // the voices: the rules that decide what is heard when. Every change of gain
 // is a raised-cosine ramp from the gain of that moment, so nothing clicks:
-// - a note-on takes the same key's slot, a free one while fewer than the
-//   limit are held, else steals the oldest released slot, else the oldest
-//   held one; a slot still sounding fades out (within a fade time) and the
-//   new note starts at the first control step after it fell silent;
+// - a note-on takes the slot playing the same note, a free one while fewer
+//   than the limit are playing, else steals the oldest released slot, else
+//   the oldest playing one (held and sustained alike); a slot still sounding
+//   fades out (within a fade time) and the new note starts at the first
+//   control step after it fell silent;
+// - a key let go under the sustain pedal keeps its slot playing; the pedal's
+//   rise releases exactly those slots;
 // - a release fades the slot out and frees it when silent;
 // - leaving a layout releases the slots it played; a single voice fades in
 //   and out like any other.
@@ -74,20 +83,27 @@ public:
     // step).
     void setLayout(PerformLayout next) noexcept;
 
-    // Polyphonic layout: gives the note a slot; returns its index.
+    // Polyphonic layout: gives the note a slot; returns its index. limit:
+    // the playing slots allowed.
     int noteOn(int note, int velocity, std::uint32_t seed, int limit) noexcept;
-    // Releases every held slot answering to the note.
+    // The key of every held slot answering to the note goes up: the slot is
+    // released, or sustained while the pedal is down.
     void noteOff(int note) noexcept;
+    // The sustain pedal. Down, it keeps the notes whose keys go up; its rise
+    // ends them as their note-offs would have. It never starts a note.
+    void setPedal(bool down) noexcept;
+    bool pedalDown() const noexcept { return pedal; }
     // Releases every active slot, held or not (all sound off, engine switch).
     void releaseAll() noexcept;
-    // Releases every held slot (all notes off, bypass).
-    void releaseHeld() noexcept;
-    // Releases the oldest held slot; false when none is held.
-    bool releaseOldestHeld() noexcept;
+    // Releases every playing slot, held or sustained (all notes off, bypass).
+    void releasePlaying() noexcept;
+    // Releases the oldest playing slot; false when none plays.
+    bool releaseOldestPlaying() noexcept;
 
-    // Single layout, every sub-block: slot 0 takes the keyboard's note. A key
+    // Single layout, every sub-block: slot 0 takes the keyboard's note and
+    // whether a key is down; a key let go under the pedal sustains it. A key
     // after the slot was faded out (all sound off) fades it in again.
-    void followKeyboard(int note, int velocity, bool held) noexcept;
+    void followKeyboard(int note, int velocity, bool keyDown) noexcept;
 
     // A control step: waiting notes whose slot fell silent start now, fading
     // in. Returns the slots that started, as a bit mask: their voices begin
@@ -105,7 +121,11 @@ public:
     // fade and pan; then frees it when it is released and silent.
     void mix(int slot, const float* voice, int len, float* left, float* right) noexcept;
 
+    // Slots whose key is down.
     int activeHeldCount() const noexcept;
+    // Slots whose key is down or whose note the pedal keeps: the voices the
+    // limit and the CPU guard count.
+    int playingCount() const noexcept;
     const SlotRecord& slot(int k) const noexcept { return slots[(std::size_t) k]; }
 
 private:
@@ -115,6 +135,7 @@ private:
     int choose(int note, int limit) noexcept;
     void assign(int k, int note, int velocity, std::uint32_t seed) noexcept;
     void release(int k) noexcept;
+    void endSustain(int k) noexcept;
     void freeIfDone(int k) noexcept;
     void start(int k) noexcept;
     void fadeIn(SlotRecord& s) noexcept;
@@ -125,5 +146,6 @@ private:
     int fadeLength = 1;
     std::uint32_t ageCounter = 1;
     float lastSpread = 0.3f;
+    bool pedal = false;
 };
 } // namespace fenwip::control

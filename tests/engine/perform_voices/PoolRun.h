@@ -55,6 +55,15 @@ struct PoolRun
     void noteOn(int note, int limit = 4) { pool.noteOn(note, 100, 1000u + (unsigned) note, limit); }
 };
 
+// The active slot playing or fading the note; -1 when none.
+inline int slotOf(const fenwip::control::SlotPool& pool, int note)
+{
+    for (int k = 0; k < fenwip::control::SlotPool::kSlots; ++k)
+        if (pool.slot(k).active && pool.slot(k).note == note)
+            return k;
+    return -1;
+}
+
 // The largest change from one sample to the next.
 inline float largestStep(const std::vector<float>& y)
 {

@@ -16,18 +16,11 @@ using fenwip::control::SlotFade;
 using fenwip::control::SlotPool;
 using performtest::largestStep;
 using performtest::PoolRun;
+using performtest::slotOf;
 
 int heldCount(const SlotPool& pool)
 {
     return pool.activeHeldCount();
-}
-
-int slotOf(const SlotPool& pool, int note)
-{
-    for (int k = 0; k < SlotPool::kSlots; ++k)
-        if (pool.slot(k).active && pool.slot(k).note == note)
-            return k;
-    return -1;
 }
 
 TEST(SlotPool, RepeatingAHeldNoteFadesItOutThenRestartsItInItsSlot)
@@ -158,9 +151,9 @@ TEST(SlotPool, PansFollowTheGoldenRatioAndTheSingleVoiceIsFull)
 }
 
 // A steal, a restart, a release in the middle of a fade, an all-sound-off
-// during a release and a change to the single voice: every slot's gain moves
-// by raised-cosine fades from where it stands, never faster than a full fade
-// at its steepest.
+// during a release, the pedal's rise and a change to the single voice: every
+// slot's gain moves by raised-cosine fades from where it stands, never
+// faster than a full fade at its steepest.
 TEST(SlotPool, NoGainEverStepsMoreThanAFadeStep)
 {
     struct Case
@@ -206,6 +199,26 @@ TEST(SlotPool, NoGainEverStepsMoreThanAFadeStep)
              r.pool.noteOff(60);
              r.run(96);
              r.pool.releaseAll();
+         }},
+        {"the pedal rises over two sustained slots",
+         [](PoolRun& r) {
+             r.noteOn(60);
+             r.noteOn(64);
+             r.pool.setPedal(true);
+             r.run(1000);
+             r.pool.noteOff(60);
+             r.pool.noteOff(64);
+             r.run(1000);
+             r.pool.setPedal(false);
+         }},
+        {"steal of a sustained slot",
+         [](PoolRun& r) {
+             r.pool.setPedal(true);
+             r.noteOn(60, 2);
+             r.noteOn(62, 2);
+             r.pool.noteOff(60);
+             r.run(1000);
+             r.noteOn(64, 2);
          }},
         {"polyphony 4 to 1",
          [](PoolRun& r) {

@@ -70,7 +70,8 @@ TEST_F(AnatomicalFixture, TheWatchSeesTheFrameworkAllocateInAProcessorBlock)
     }
 }
 
-// Sixteen perform voices with stealing, releases, all-sound-off and
+// Sixteen perform voices with stealing, releases, the sustain pedal (keys
+// let go under it, its rise, in both layouts), all-sound-off and
 // all-notes-off, changes of polyphony and mode, and the engine switch's
 // release and return: no allocation and no lock in any block.
 TEST_F(AnatomicalFixture, PerformModeNeitherAllocatesNorLocks)
@@ -86,14 +87,25 @@ TEST_F(AnatomicalFixture, PerformModeNeitherAllocatesNorLocks)
     script[1].addEvent(noteOff(62), 3);
     script[1].addEvent(noteOn(62, 80), 90); // restart while it fades
     script[2].addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+    script[2].addEvent(noteOff(70), 4);
+    script[2].addEvent(noteOff(71), 6);
     script[3].addEvent(juce::MidiMessage::controllerEvent(1, 123, 0), 10);
     for (int n = 0; n < 16; ++n)
         script[4].addEvent(noteOn(70 + n, 110), n);
+    // Polyphony 1 in this block: the single voice kept by the pedal.
+    script[5].addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+    for (int n = 0; n < 16; ++n)
+        script[5].addEvent(noteOff(70 + n), 20 + n);
+    script[5].addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 200);
     script[6].addEvent(juce::MidiMessage::controllerEvent(1, 120, 0), 5);
     for (int n = 0; n < 16; ++n)
         script[7].addEvent(noteOn(72 + n, 90), 2 * n);
     for (int n = 0; n < 8; ++n)
         script[12].addEvent(noteOn(64 + n, 90), 3 * n);
+    script[12].addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 30);
+    script[12].addEvent(noteOff(64), 40);
+    script[12].addEvent(noteOff(65), 41);
+    script[12].addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 120);
     const juce::MidiBuffer none;
     auto& polyphony = param("perf.polyphony");
     auto& mode = param("perf.mode");

@@ -216,8 +216,9 @@ TEST_F(AnatomicalFixture, SwitchingAwayReleasesTheKeyboard)
     EXPECT_EQ(path.midiState().physioPressure, 0.0f);
 
     play(2, 512, midi);
-    path.allNotesOff(); // bypass: as note-offs, the pedal still down
+    path.allNotesOff(); // bypass: the pedal rises too, its rise would be lost
     EXPECT_EQ(path.midiState().heldCount, 0);
-    EXPECT_GT(path.midiState().physioPressure, 0.0f);
+    EXPECT_FALSE(path.midiState().sustain);
+    EXPECT_EQ(path.midiState().physioPressure, 0.0f);
 }
 } // namespace

@@ -120,39 +120,53 @@ TEST_F(AnatomicalFixture, AllNotesOffReleasesThePerformVoices)
     }
 }
 
-// With every voice held and every block over budget, the guard releases the
-// oldest voice at the tenth slow block and another every ten after; calm
-// blocks give the voices back one per 250 ms.
+// With every voice playing (held, or kept by the pedal: a sustained voice
+// costs what a held one does) and every block over budget, the guard
+// releases the oldest voice at the tenth slow block and another every ten
+// after; calm blocks give the voices back one per 250 ms.
 TEST_F(AnatomicalFixture, CpuGuardShedsTheOldestVoiceAndRecovers)
 {
-    perform();
-    setPlain("perf.polyphony", 16.0f);
-    preparePath();
-    path.setClockForTesting(&GuardClock::read);
-    constexpr double kBlock = 64.0 / 48000.0;
-    GuardClock::blocksTake(0.1 * kBlock);
-    juce::MidiBuffer notes;
-    for (int n = 0; n < 16; ++n)
-        notes.addEvent(noteOn(72 + n, 100), n);
-    play(1, 64, notes);
-    ASSERT_EQ(path.performVoices().activeHeldCount(), 16);
+    for (const bool sustained : {false, true})
+    {
+        SCOPED_TRACE(sustained ? "keys let go under the pedal" : "keys held");
+        perform();
+        setPlain("perf.polyphony", 16.0f);
+        preparePath();
+        path.setClockForTesting(&GuardClock::read);
+        constexpr double kBlock = 64.0 / 48000.0;
+        GuardClock::blocksTake(0.1 * kBlock);
+        juce::MidiBuffer notes;
+        if (sustained)
+            notes.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+        for (int n = 0; n < 16; ++n)
+        {
+            notes.addEvent(noteOn(72 + n, 100), n);
+            if (sustained)
+                notes.addEvent(noteOff(72 + n), 20 + n);
+        }
+        play(1, 64, notes);
+        const auto& voices = path.performVoices();
+        ASSERT_EQ(voices.playingCount(), 16);
+        ASSERT_EQ(voices.activeHeldCount(), sustained ? 0 : 16);
 
-    GuardClock::blocksTake(0.9 * kBlock);
-    play(9, 64);
-    EXPECT_EQ(path.performVoices().activeHeldCount(), 16);
-    play(1, 64);
-    EXPECT_EQ(path.performVoices().activeHeldCount(), 15);
-    EXPECT_FALSE(path.performVoices().slotPool().slot(0).held) << "the oldest goes first";
-    play(20, 64);
-    EXPECT_EQ(path.performVoices().activeHeldCount(), 13);
-    EXPECT_EQ(path.cpuGuard().cap, 13);
+        GuardClock::blocksTake(0.9 * kBlock);
+        play(9, 64);
+        EXPECT_EQ(voices.playingCount(), 16);
+        play(1, 64);
+        EXPECT_EQ(voices.playingCount(), 15);
+        EXPECT_FALSE(voices.slotPool().slot(0).playing()) << "the oldest goes first";
+        EXPECT_TRUE(voices.slotPool().slot(1).playing());
+        play(20, 64);
+        EXPECT_EQ(voices.playingCount(), 13);
+        EXPECT_EQ(path.cpuGuard().cap, 13);
 
-    GuardClock::blocksTake(0.1 * kBlock);
-    play((int) (0.26 / kBlock), 64);
-    EXPECT_EQ(path.cpuGuard().cap, 14);
-    play((int) (1.0 / kBlock), 64);
-    EXPECT_EQ(path.cpuGuard().cap, 16);
-    path.setClockForTesting(nullptr);
+        GuardClock::blocksTake(0.1 * kBlock);
+        play((int) (0.26 / kBlock), 64);
+        EXPECT_EQ(path.cpuGuard().cap, 14);
+        play((int) (1.0 / kBlock), 64);
+        EXPECT_EQ(path.cpuGuard().cap, 16);
+        path.setClockForTesting(nullptr);
+    }
 }
 
 TEST_F(AnatomicalFixture, SameSeedAndMidiGiveTheSameSongAndPreparingAgainRepeatsIt)

@@ -303,6 +303,21 @@ TEST_F(ModeFixture, SustainHoldsTheSingerUntilThePedalLifts)
     EXPECT_EQ(finals, 1);
 }
 
+// Leaving the engine lets the pedal up: its rise may come while another
+// engine hears the MIDI, and must not be missed by the notes played after.
+TEST_F(ModeFixture, ReleasingAllLetsThePedalUp)
+{
+    use(makeRegularBank(1, 3, true));
+    PlayContext c = exactContext();
+    runMode(mode, c, {controlEvent(0, PlayEvent::Sustain, 1.0f), noteOn(0, 60), noteOff(ms(100), 60)}, ms(200));
+    ASSERT_EQ(mode.activeSingers(), 1) << "the pedal keeps the released key";
+    mode.releaseAll();
+    EXPECT_EQ(mode.activeSingers(), 0);
+    EXPECT_FALSE(mode.sustainDown());
+    runMode(mode, c, {noteOn(0, 62), noteOff(ms(100), 62)}, ms(200));
+    EXPECT_EQ(mode.activeSingers(), 0) << "a later key ends at its note-off";
+}
+
 TEST_F(ModeFixture, AllNotesOffSilencesSingersAndFinalCallsWithoutCalls)
 {
     use(makeRegularBank(1, 3, true));
