@@ -37,7 +37,7 @@ struct ControlChain::Step
     double releaseMsScaled = 15.0; // release time after the body's scaling, uncapped
     double leash = 0.0;
     double pitch = 6900.0;
-    double hz = 0.0;
+    double sungHz = 0.0; // the pitch's frequency as the map moved it into its band
     double omega = kDefaultGamma;
     double bodyScale = 1.0;
     double position = 0.0;
@@ -231,8 +231,7 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
 void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
 {
     s.omega = (in.settings.gamma > 0.0 ? in.settings.gamma : kDefaultGamma) / slot.bodyScale;
-    s.hz = hzOfCents(s.pitch);
-    const double nu = s.omega > 0.0 ? kTwoPi * s.hz / s.omega : 0.0;
+    const double nu = s.omega > 0.0 ? kTwoPi * hzOfCents(s.pitch) / s.omega : 0.0;
 
     s.position = std::max(0.0, slot.tone);
     if (g.active && s.leash > 0.0)
@@ -245,6 +244,7 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
 
     s.alphaTarget = 0.55 * s.drive - 0.1;
     s.result = map.solve(nu, s.position, s.alphaTarget, in.physics, in.rangeFold);
+    s.sungHz = s.omega > 0.0 ? s.result.nuUsed * s.omega / kTwoPi : 0.0;
     if (s.held)
         alphaBias = s.result.alpha - s.alphaTarget;
 
@@ -307,19 +307,22 @@ ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame&
                                     const SideOutput& out) noexcept
 {
     const bool gestureLeads = s.leash > 0.5;
-    // The tracking reference: 1 kHz for a bird of body size 1.
+    // The tracking reference: 1 kHz for a bird of body size 1. The throat and
+    // the beak follow the frequency that sounds: a low key folded octaves up
+    // would otherwise tune them octaves below it and muffle the voice.
     const double ref = 1000.0 / s.bodyScale;
-    const bool hasRatio = s.hz > 0.0 && ref > 1e-9;
+    const double hz = s.sungHz;
+    const bool hasRatio = hz > 0.0 && ref > 1e-9;
 
     double oecHz = 0.0;
     if (gestureLeads && std::isfinite(g.extra[0]) && g.extra[0] > 0.0)
-        oecHz = std::clamp(g.extra[0] * s.hz, 300.0, 10000.0);
+        oecHz = std::clamp(g.extra[0] * hz, 300.0, 10000.0);
     else
-        oecHz = std::clamp((double) in.paramFrame.oecFreqHz * std::pow(std::max(1e-9, hasRatio ? s.hz / ref : 1.0), in.oecTracking),
+        oecHz = std::clamp((double) in.paramFrame.oecFreqHz * std::pow(std::max(1e-9, hasRatio ? hz / ref : 1.0), in.oecTracking),
                            300.0, 10000.0);
     const double gape = gestureLeads && std::isfinite(g.extra[1])
                             ? g.extra[1]
-                            : (double) in.paramFrame.beakGape + in.gapeTracking * (hasRatio ? std::log2(s.hz / ref) : 0.0);
+                            : (double) in.paramFrame.beakGape + in.gapeTracking * (hasRatio ? std::log2(hz / ref) : 0.0);
 
     ControlFrame f;
     f.pressure = (float) s.level;

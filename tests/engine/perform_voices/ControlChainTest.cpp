@@ -241,4 +241,24 @@ TEST(ControlChain, AFreshOnsetStartsTheGestureAndAKeptSoundOnlyRestartsIt)
     run.steps(1);
     EXPECT_EQ(run.chain.restartCount, 2);
 }
+
+// Keys an octave or more below the band are sung octaves up by the range
+// fold; the throat and the gape follow that sounding pitch (2093 Hz for all
+// of these at body size 1), not the key's.
+TEST(ControlChain, ThroatAndGapeTrackThePitchThatSounds)
+{
+    const double sungHz = 440.0 * std::pow(2.0, (9600.0 - 6900.0) / 1200.0);
+    const double oecHz = 3000.0 * std::pow(sungHz / 1000.0, 0.7);
+    const double gape = 0.5 + 0.15 * std::log2(sungHz / 1000.0);
+    for (double note : {4800.0, 6000.0, 7200.0, 8400.0, 9600.0})
+    {
+        SCOPED_TRACE(note);
+        ChainRun run;
+        run.in.motion = 0.0;
+        run.slot.noteCents = note;
+        run.steps(10);
+        EXPECT_NEAR(run.frames.back().oecFreqHz, oecHz, 0.01);
+        EXPECT_NEAR(run.frames.back().beakGape, gape, 1e-6);
+    }
+}
 } // namespace

@@ -1,0 +1,85 @@
+// Perform mode's level across the keyboard, through the built bundle: low
+// keys, which the range fold sings octaves up, are as loud as the high ones.
+#include "PerformHost.h"
+
+#include "analysis/SongAnalysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace orvane::hosttest
+{
+namespace
+{
+constexpr float kVelocity100 = 100.0f / 127.0f;
+
+double dbOf (double rms)
+{
+    return 20.0 * std::log10 (std::max (rms, 1e-12));
+}
+
+struct SungNote
+{
+    juce::AudioBuffer<float> audio;
+    double levelDb = 0.0;     // RMS of both channels over the window
+    double medianCents = 0.0; // median distance of 50 ms windows from the note's target
+};
+
+// Holds the note at velocity 100 and measures it over [fromSeconds, toSeconds).
+SungNote singAndMeasure (juce::AudioPluginInstance& instance, int note, double fromSeconds, double toSeconds)
+{
+    SungNote sung;
+    sung.audio = render (instance, host::makeHeldNote (note, 0.0, toSeconds + 0.05, kVelocity100), toSeconds);
+    const int from = (int) (fromSeconds * kPerformRate);
+    sung.levelDb = dbOf (host::measure (sung.audio, from, sung.audio.getNumSamples() - from).rms);
+    const double target = foldedTarget (note);
+    std::vector<double> errors;
+    for (double c : songtest::windowCents (channel (sung.audio, 0), (std::size_t) from, 2400, kPerformRate,
+                                           songtest::hzOfCents (target)))
+        errors.push_back (c - target);
+    sung.medianCents = songtest::median (errors);
+    return sung;
+}
+
+// Keys 48 to 96 in octaves all sing 2093 Hz (the fold moves the low ones up),
+// so they have one tract and one level; across the keyboard the level varies
+// with the pitch sung, but within a few decibels. Defaults, velocity 100.
+TEST (PerformLevel, LowKeysSingAsLoudAsTheHighOnes)
+{
+    auto instance = performInstance();
+    ASSERT_NE (instance, nullptr);
+    struct Key
+    {
+        int note;
+        double levelDb;
+        juce::AudioBuffer<float> audio;
+    };
+    std::vector<Key> keys;
+    for (int note = 48; note <= 108; note += 4)
+    {
+        SCOPED_TRACE (testing::Message() << "note " << note);
+        const auto sung = singAndMeasure (*instance, note, 0.2, 1.0);
+        EXPECT_LT (std::fabs (sung.medianCents), 15.0)
+            << "the note keeps its pitch; " << writeEvidence ("level_" + juce::String (note), sung.audio, kPerformRate);
+        keys.push_back ({ note, sung.levelDb, sung.audio });
+        RecordProperty ("level_db_" + std::to_string (note), juce::String (sung.levelDb, 1).toStdString());
+    }
+    const auto [quiet, loud] = std::minmax_element (keys.begin(), keys.end(),
+                                                    [] (const Key& a, const Key& b) { return a.levelDb < b.levelDb; });
+    EXPECT_LT (loud->levelDb - quiet->levelDb, 8.0)
+        << "key " << quiet->note << " at " << quiet->levelDb << " dBFS, key " << loud->note << " at " << loud->levelDb
+        << " dBFS; " << writeEvidence ("level_quietest_" + juce::String (quiet->note), quiet->audio, kPerformRate);
+
+    std::vector<double> sameSung;
+    for (const Key& k : keys)
+        if (k.note % 12 == 0 && k.note <= 96)
+            sameSung.push_back (k.levelDb);
+    ASSERT_EQ (sameSung.size(), 5u);
+    const auto [low, high] = std::minmax_element (sameSung.begin(), sameSung.end());
+    EXPECT_LT (*high - *low, 3.0) << "keys 48, 60, 72, 84 and 96 sing one pitch";
+}
+
+} // namespace
+} // namespace orvane::hosttest
