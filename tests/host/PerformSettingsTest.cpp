@@ -1,5 +1,7 @@
-// Perform mode's level across the keyboard, through the built bundle: low
-// keys, which the range fold sings octaves up, are as loud as the high ones.
+// Perform mode's level across the keyboard and its pitch over the player's
+// controls, through the built bundle: low keys, which the range fold sings
+// octaves up, are as loud as the high ones, and every breath, tone and physics
+// setting sings its note.
 #include "PerformHost.h"
 
 #include "analysis/SongAnalysis.h"
@@ -79,6 +81,54 @@ TEST (PerformLevel, LowKeysSingAsLoudAsTheHighOnes)
     ASSERT_EQ (sameSung.size(), 5u);
     const auto [low, high] = std::minmax_element (sameSung.begin(), sameSung.end());
     EXPECT_LT (*high - *low, 3.0) << "keys 48, 60, 72, 84 and 96 sing one pitch";
+}
+
+struct ControlCell
+{
+    int note;
+    double physics;
+    double tone;
+    double breath;
+};
+
+std::string nameOf (const ControlCell& c)
+{
+    return "note" + std::to_string (c.note) + "_physics" + juce::String (c.physics).toStdString() + "_tone"
+           + juce::String (c.tone).toStdString() + "_breath" + juce::String (c.breath).toStdString();
+}
+
+// Every cell of breath x tone x physics sings, held steady (no motion, no
+// tension noise), within 10 cents of its note: the tension is always the one
+// for the activation the lips are given, and the bottom of the register adds
+// no noise of its own when the player has none.
+TEST (PerformTuning, EveryBreathToneAndPhysicsSingsItsNote)
+{
+    auto instance = performInstance ({ "perf.motion=0", "noise.beta_sigma=0" });
+    ASSERT_NE (instance, nullptr);
+    std::vector<ControlCell> cells;
+    for (int note : { 72, 96 })
+        for (double physics : { 0.0, 0.5, 1.0 })
+            for (double tone : { 0.0, 0.6, 1.0 })
+                for (double breath : { 0.15, 0.3, 0.7, 1.0 })
+                    cells.push_back ({ note, physics, tone, breath });
+
+    double worstCents = 0.0, quietestDb = 0.0;
+    for (const auto& c : cells)
+    {
+        SCOPED_TRACE (nameOf (c));
+        juce::String error;
+        for (const auto& a : { "perf.physics=" + juce::String (c.physics), "perf.tone=" + juce::String (c.tone),
+                               "perf.breath=" + juce::String (c.breath) })
+            ASSERT_TRUE (host::applyAssignment (*instance, a, error)) << error;
+        const auto sung = singAndMeasure (*instance, c.note, 0.3, 0.9);
+        const bool sings = sung.levelDb > -50.0 && std::fabs (sung.medianCents) < 10.0;
+        EXPECT_TRUE (sings) << sung.levelDb << " dBFS, " << sung.medianCents << " cents off; "
+                            << writeEvidence ("tuning_" + nameOf (c), sung.audio, kPerformRate);
+        worstCents = std::max (worstCents, std::fabs (sung.medianCents));
+        quietestDb = std::min (quietestDb, sung.levelDb);
+    }
+    RecordProperty ("worst_cents", juce::String (worstCents, 2).toStdString());
+    RecordProperty ("quietest_db", juce::String (quietestDb, 1).toStdString());
 }
 
 } // namespace

@@ -13,6 +13,7 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDefaultGamma = 24000.0;
+constexpr double kMaxAlphaOffset = 0.3; // the voice's range of activation offsets
 
 double hzOfCents(double cents) noexcept
 {
@@ -27,6 +28,16 @@ double centsOfHz(double hz) noexcept
 float clampToFloat(double v, double lo, double hi) noexcept
 {
     return (float) std::clamp(v, lo, hi);
+}
+
+// The voice is rougher toward the bottom of the register: up to 0.03 more
+// tension noise at position 0. The extra grows with the player's own tension
+// noise up to its default, so turning the tension noise off leaves none (the
+// extra alone pulls the mean pitch some cents off and spreads it widely).
+double registerTensionSigma(double playerSigma, double position) noexcept
+{
+    const double share = std::clamp(playerSigma / (double) ControlFrame {}.tensionSigma, 0.0, 1.0);
+    return std::clamp(playerSigma + 0.2 * std::max(0.0, 0.15 - position) * share, 0.0, 0.05);
 }
 } // namespace
 
@@ -245,8 +256,11 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     s.alphaTarget = 0.55 * s.drive - 0.1;
     s.result = map.solve(nu, s.position, s.alphaTarget, in.physics, in.rangeFold);
     s.sungHz = s.omega > 0.0 ? s.result.nuUsed * s.omega / kTwoPi : 0.0;
+    // The voice takes no larger offset than kMaxAlphaOffset, and the tension
+    // below must be the one for the activation it will have: far from the
+    // breath's own activation the register is reached as far as the offset goes.
     if (s.held)
-        alphaBias = s.result.alpha - s.alphaTarget;
+        alphaBias = std::clamp(s.result.alpha - s.alphaTarget, -kMaxAlphaOffset, kMaxAlphaOffset);
 
     const double e = std::max(s.level, 0.0);
     const double tau = e <= env ? releaseS : attackS;
@@ -330,11 +344,10 @@ ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame&
     f.betaR = clampToFloat(out.betaR, -0.3, 1.2);
     f.gateL = clampToFloat(out.gateL, 0.0, 1.0);
     f.gateR = clampToFloat(out.gateR, 0.0, 1.0);
-    f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -0.3, 0.3);
+    f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -kMaxAlphaOffset, kMaxAlphaOffset);
     f.oecFreqHz = (float) oecHz;
     f.beakGape = clampToFloat(gape, 0.0, 1.0);
-    // More tension noise toward the bottom of the register.
-    f.tensionSigma = clampToFloat((double) in.paramFrame.tensionSigma + 0.2 * std::max(0.0, 0.15 - s.position), 0.0, 0.05);
+    f.tensionSigma = (float) registerTensionSigma(in.paramFrame.tensionSigma, s.position);
     return f;
 }
 
