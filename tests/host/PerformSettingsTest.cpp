@@ -1,7 +1,7 @@
-// Perform mode's level across the keyboard and its pitch over the player's
-// controls, through the built bundle: low keys, which the range fold sings
-// octaves up, are as loud as the high ones, and every breath, tone and physics
-// setting sings its note.
+// Perform mode's level, pitch and octave across the keyboard and the
+// player's controls, through the built bundle: low keys, which the range fold
+// sings octaves up, are as loud as the high ones; every breath, tone and
+// physics setting sings its note; and a note's vibrato keeps its octave.
 #include "PerformHost.h"
 
 #include "analysis/SongAnalysis.h"
@@ -129,6 +129,35 @@ TEST (PerformTuning, EveryBreathToneAndPhysicsSingsItsNote)
     }
     RecordProperty ("worst_cents", juce::String (worstCents, 2).toStdString());
     RecordProperty ("quietest_db", juce::String (quietestDb, 1).toStdString());
+}
+
+// The range fold sings each key in one octave. Where that puts the note near
+// an edge of the map's band, its vibrato and scoop cross the edge; they stay
+// in the note's octave instead of flickering an octave down, which would show
+// as a line an octave below the note's. At the defaults and with full motion.
+TEST (PerformFold, NoKeyFlickersAnOctaveDownWithItsArticulation)
+{
+    auto instance = performInstance();
+    ASSERT_NE (instance, nullptr);
+    for (const char* motion : { "perf.motion=0.3", "perf.motion=1" })
+    {
+        juce::String error;
+        ASSERT_TRUE (host::applyAssignment (*instance, motion, error)) << error;
+        for (int note = 48; note <= 108; ++note)
+        {
+            SCOPED_TRACE (testing::Message() << motion << ", note " << note);
+            const auto out = render (*instance, host::makeHeldNote (note, 0.0, 0.8), 0.75);
+            const auto left = channel (out, 0);
+            const auto from = (std::size_t) (0.2 * kPerformRate), length = (std::size_t) (0.5 * kPerformRate);
+            const double target = foldedTarget (note);
+            const auto sung = songtest::peakNear (left, from, length, kPerformRate, songtest::hzOfCents (target), 150.0);
+            const auto below = songtest::peakNear (left, from, length, kPerformRate, songtest::hzOfCents (target - 1200.0), 150.0);
+            EXPECT_LT (dbOf (below.magnitude) - dbOf (sung.magnitude), -20.0)
+                << writeEvidence ("fold_" + juce::String (motion).fromLastOccurrenceOf ("=", false, false) + "_"
+                                      + juce::String (note),
+                                  out, kPerformRate);
+        }
+    }
 }
 
 } // namespace

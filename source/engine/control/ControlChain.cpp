@@ -242,7 +242,13 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
 void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
 {
     s.omega = (in.settings.gamma > 0.0 ? in.settings.gamma : kDefaultGamma) / slot.bodyScale;
-    const double nu = s.omega > 0.0 ? kTwoPi * hzOfCents(s.pitch) / s.omega : 0.0;
+    double nu = s.omega > 0.0 ? kTwoPi * hzOfCents(s.pitch) / s.omega : 0.0;
+    // While the note leads, the scoop, vibrato and fall around it (and the
+    // gesture's lesser share) are sung in the octave the fold gives the
+    // glided note: folded on their own they jump an octave wherever they
+    // cross an edge of the band.
+    if (in.rangeFold && s.leash <= 0.5 && s.omega > 0.0)
+        nu = InverseMap::foldLike(nu, kTwoPi * hzOfCents(glidePitch + in.bendCents) / s.omega);
 
     s.position = std::max(0.0, slot.tone);
     if (g.active && s.leash > 0.0)

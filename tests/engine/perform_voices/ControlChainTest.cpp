@@ -264,6 +264,32 @@ TEST(ControlChain, ThroatAndGapeTrackThePitchThatSounds)
     }
 }
 
+// The range fold sings a note in one octave; its scoop, vibrato and fall are
+// sung in the same octave even where they cross an edge of the map's band
+// (there they rest on the edge), never an octave away. The sung frequency
+// shows in the throat, which tracks it.
+TEST(ControlChain, ArticulationIsSungInTheNotesOctave)
+{
+    const auto centsOf = [](double hz) { return 1200.0 * std::log2(hz / 440.0) + 6900.0; };
+    for (double note = 4800.0; note <= 10800.0; note += 100.0)
+    {
+        SCOPED_TRACE(note);
+        const double nu = 2.0 * M_PI * 440.0 * std::pow(2.0, (note - 6900.0) / 1200.0) / 24000.0;
+        const double foldCents = 1200.0 * std::log2(InverseMap().solve(nu, 0.5, 0.0, 0.0, true).nuUsed / nu);
+        ChainRun run;
+        run.in.motion = 1.0; // scoops of 300 cents, vibrato of 150, falls of 200
+        run.slot.noteCents = note;
+        run.steps((int) (0.3 * kControlRate));
+        run.slot.held = false;
+        run.steps((int) (0.05 * kControlRate));
+        for (size_t i = 0; i < run.frames.size(); ++i)
+        {
+            const double sungHz = 1000.0 * std::pow(run.frames[i].oecFreqHz / 3000.0, 1.0 / 0.7);
+            ASSERT_LT(std::fabs(centsOf(sungHz) - run.pitch[i] - foldCents), 600.0) << "step " << i;
+        }
+    }
+}
+
 // Whatever the breath, the register position and the pull of the breath, the
 // tension sent is the one that sounds the pitch at the activation the voice
 // will have (its envelope at the level, plus the offset), and that activation
