@@ -2,11 +2,9 @@
 // notes sing at the pitch the control chain derives for them, chords sing
 // their pitches where the allocator pans them, a fifth note steals, synced
 // syllables keep the host's grid, and the speed sets the pace of free song.
-#include "HostFixture.h"
+#include "PerformHost.h"
 
 #include "analysis/SongAnalysis.h"
-#include "control/InverseMap.h"
-#include "control/NoteSeed.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,55 +14,7 @@ namespace orvane::hosttest
 {
 namespace
 {
-constexpr double kRate = 48000.0;
-
-std::unique_ptr<juce::AudioPluginInstance> performInstance (std::initializer_list<const char*> assignments = {})
-{
-    auto instance = loadOrvane (kRate, 512);
-    if (instance == nullptr)
-        return nullptr;
-    juce::String error;
-    for (const char* a : { "voice.type=Anatomical (experimental)", "perf.mode=perform" })
-        EXPECT_TRUE (host::applyAssignment (*instance, a, error)) << error;
-    for (const char* a : assignments)
-        EXPECT_TRUE (host::applyAssignment (*instance, a, error)) << error;
-    return instance;
-}
-
-std::vector<float> channel (const juce::AudioBuffer<float>& audio, int c)
-{
-    return { audio.getReadPointer (c), audio.getReadPointer (c) + audio.getNumSamples() };
-}
-
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, const host::Phrase& phrase, double seconds,
-                                 double bpm = 0.0)
-{
-    host::RenderSettings settings;
-    settings.sampleRate = kRate;
-    settings.bpm = bpm;
-    juce::AudioBuffer<float> out;
-    juce::String error;
-    EXPECT_TRUE (host::renderPhrase (instance, phrase, static_cast<juce::int64> (seconds * kRate), settings, out, error))
-        << error;
-    return out;
-}
-
-// The pitch the chain asks for a note, the first after preparation, at the
-// defaults: the note moved by octaves into the band the inverse map covers,
-// for the body size the note's seed gives its voice (within 3 % of 1).
-double foldedTarget (int note)
-{
-    using namespace fenwip::control;
-    const auto seed = noteSeed (2, note, noteSeedBase (true, 0, true, 1));
-    const double omega = 24000.0 / noteJitter (seed).body;
-    double nu = 2.0 * songtest::kPi * songtest::hzOfCents (note * 100.0) / omega;
-    double cents = note * 100.0;
-    for (; nu > InverseMap::kBandHighNu; nu *= 0.5)
-        cents -= 1200.0;
-    for (; nu < InverseMap::kBandLowNu; nu *= 2.0)
-        cents += 1200.0;
-    return cents;
-}
+constexpr double kRate = kPerformRate;
 
 struct HeldPitch
 {

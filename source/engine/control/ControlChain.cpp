@@ -13,6 +13,7 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDefaultGamma = 24000.0;
+constexpr double kMaxAlphaOffset = 0.3; // the voice's range of activation offsets
 
 double hzOfCents(double cents) noexcept
 {
@@ -28,6 +29,16 @@ float clampToFloat(double v, double lo, double hi) noexcept
 {
     return (float) std::clamp(v, lo, hi);
 }
+
+// The voice is rougher toward the bottom of the register: up to 0.03 more
+// tension noise at position 0. The extra grows with the player's own tension
+// noise up to its default, so turning the tension noise off leaves none (the
+// extra alone pulls the mean pitch some cents off and spreads it widely).
+double registerTensionSigma(double playerSigma, double position) noexcept
+{
+    const double share = std::clamp(playerSigma / (double) ControlFrame {}.tensionSigma, 0.0, 1.0);
+    return std::clamp(playerSigma + 0.2 * std::max(0.0, 0.15 - position) * share, 0.0, 0.05);
+}
 } // namespace
 
 struct ControlChain::Step
@@ -37,7 +48,7 @@ struct ControlChain::Step
     double releaseMsScaled = 15.0; // release time after the body's scaling, uncapped
     double leash = 0.0;
     double pitch = 6900.0;
-    double hz = 0.0;
+    double sungHz = 0.0; // the pitch's frequency as the map moved it into its band
     double omega = kDefaultGamma;
     double bodyScale = 1.0;
     double position = 0.0;
@@ -231,8 +242,13 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
 void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
 {
     s.omega = (in.settings.gamma > 0.0 ? in.settings.gamma : kDefaultGamma) / slot.bodyScale;
-    s.hz = hzOfCents(s.pitch);
-    const double nu = s.omega > 0.0 ? kTwoPi * s.hz / s.omega : 0.0;
+    double nu = s.omega > 0.0 ? kTwoPi * hzOfCents(s.pitch) / s.omega : 0.0;
+    // While the note leads, the scoop, vibrato and fall around it (and the
+    // gesture's lesser share) are sung in the octave the fold gives the
+    // glided note: folded on their own they jump an octave wherever they
+    // cross an edge of the band.
+    if (in.rangeFold && s.leash <= 0.5 && s.omega > 0.0)
+        nu = InverseMap::foldLike(nu, kTwoPi * hzOfCents(glidePitch + in.bendCents) / s.omega);
 
     s.position = std::max(0.0, slot.tone);
     if (g.active && s.leash > 0.0)
@@ -245,8 +261,12 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
 
     s.alphaTarget = 0.55 * s.drive - 0.1;
     s.result = map.solve(nu, s.position, s.alphaTarget, in.physics, in.rangeFold);
+    s.sungHz = s.omega > 0.0 ? s.result.nuUsed * s.omega / kTwoPi : 0.0;
+    // The voice takes no larger offset than kMaxAlphaOffset, and the tension
+    // below must be the one for the activation it will have: far from the
+    // breath's own activation the register is reached as far as the offset goes.
     if (s.held)
-        alphaBias = s.result.alpha - s.alphaTarget;
+        alphaBias = std::clamp(s.result.alpha - s.alphaTarget, -kMaxAlphaOffset, kMaxAlphaOffset);
 
     const double e = std::max(s.level, 0.0);
     const double tau = e <= env ? releaseS : attackS;
@@ -307,19 +327,22 @@ ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame&
                                     const SideOutput& out) noexcept
 {
     const bool gestureLeads = s.leash > 0.5;
-    // The tracking reference: 1 kHz for a bird of body size 1.
+    // The tracking reference: 1 kHz for a bird of body size 1. The throat and
+    // the beak follow the frequency that sounds: a low key folded octaves up
+    // would otherwise tune them octaves below it and muffle the voice.
     const double ref = 1000.0 / s.bodyScale;
-    const bool hasRatio = s.hz > 0.0 && ref > 1e-9;
+    const double hz = s.sungHz;
+    const bool hasRatio = hz > 0.0 && ref > 1e-9;
 
     double oecHz = 0.0;
     if (gestureLeads && std::isfinite(g.extra[0]) && g.extra[0] > 0.0)
-        oecHz = std::clamp(g.extra[0] * s.hz, 300.0, 10000.0);
+        oecHz = std::clamp(g.extra[0] * hz, 300.0, 10000.0);
     else
-        oecHz = std::clamp((double) in.paramFrame.oecFreqHz * std::pow(std::max(1e-9, hasRatio ? s.hz / ref : 1.0), in.oecTracking),
+        oecHz = std::clamp((double) in.paramFrame.oecFreqHz * std::pow(std::max(1e-9, hasRatio ? hz / ref : 1.0), in.oecTracking),
                            300.0, 10000.0);
     const double gape = gestureLeads && std::isfinite(g.extra[1])
                             ? g.extra[1]
-                            : (double) in.paramFrame.beakGape + in.gapeTracking * (hasRatio ? std::log2(s.hz / ref) : 0.0);
+                            : (double) in.paramFrame.beakGape + in.gapeTracking * (hasRatio ? std::log2(hz / ref) : 0.0);
 
     ControlFrame f;
     f.pressure = (float) s.level;
@@ -327,11 +350,10 @@ ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame&
     f.betaR = clampToFloat(out.betaR, -0.3, 1.2);
     f.gateL = clampToFloat(out.gateL, 0.0, 1.0);
     f.gateR = clampToFloat(out.gateR, 0.0, 1.0);
-    f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -0.3, 0.3);
+    f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -kMaxAlphaOffset, kMaxAlphaOffset);
     f.oecFreqHz = (float) oecHz;
     f.beakGape = clampToFloat(gape, 0.0, 1.0);
-    // More tension noise toward the bottom of the register.
-    f.tensionSigma = clampToFloat((double) in.paramFrame.tensionSigma + 0.2 * std::max(0.0, 0.15 - s.position), 0.0, 0.05);
+    f.tensionSigma = (float) registerTensionSigma(in.paramFrame.tensionSigma, s.position);
     return f;
 }
 

@@ -77,7 +77,22 @@ bool foldIntoBand(double& nu) noexcept
     return moved;
 }
 
+constexpr double kSqrtTwo = 1.4142135623730951;
+
 } // namespace
+
+double InverseMap::foldLike(double nu, double anchorNu) noexcept
+{
+    const bool usable = std::isfinite(nu) && nu > 0.0 && std::isfinite(anchorNu) && anchorNu > 0.0;
+    if (!usable)
+        return nu;
+    double folded = anchorNu;
+    foldIntoBand(folded);
+    const double moved = nu * (folded / anchorNu); // by a power of two, exactly
+    if (moved < kBandLowNu / kSqrtTwo || moved > kBandHighNu * kSqrtTwo)
+        return nu;
+    return std::clamp(moved, kBandLowNu, kBandHighNu);
+}
 
 double InverseMap::columnNu(int column) noexcept
 {

@@ -42,6 +42,14 @@ public:
     // blend or target as no pull.
     Result solve(double nu, double position, double alphaTarget, double alphaBlend, bool fold) const noexcept;
 
+    // nu moved by the octaves that fold anchorNu into the band, then clamped
+    // into the band, when it lands within half an octave of the band;
+    // otherwise nu unchanged, for solve to fold on its own. Keeps the small
+    // excursions of a pitch around an anchor (vibrato, a scoop) in the
+    // anchor's octave where they cross an edge of the band, instead of an
+    // octave away. Non-finite or non-positive inputs give nu unchanged.
+    static double foldLike(double nu, double anchorNu) noexcept;
+
     // The activation range that sounds nu, interpolated between columns;
     // false when there is none (lo and hi are then not to be read).
     static bool sampleLoHi(double nu, double& lo, double& hi) noexcept;

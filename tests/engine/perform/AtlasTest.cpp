@@ -177,9 +177,10 @@ TEST(Atlas, MappedControlsSoundTheWantedFrequency)
     for (int f = 0; f < 10; ++f)
     {
         const double nu = 0.31 * std::pow(1.09 / 0.31, (f + 0.37) / 10.0); // between columns
-        for (int a = 0; a < 10; ++a)
+        // Inside the range and at both its ends: the lowest activation that
+        // sounds nu is where tone 0 sings.
+        for (double position : {0.0, 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95, 1.0})
         {
-            const double position = (a + 0.5) / 10.0;
             const InverseMap::Result r = map.solve(nu, position, 0.0, 0.0, false);
             SCOPED_TRACE(testing::Message() << "nu " << nu << " alpha " << r.alpha << " beta " << r.beta);
             ASSERT_TRUE(r.ok);

@@ -121,4 +121,41 @@ TEST(InverseMap, AxesAndNonFiniteLookups)
     EXPECT_TRUE(std::isnan(InverseMap::lookupBeta(-kInf, kHigh))); // alpha -0.1 and the rows above it never sound
 }
 
+// A pitch near an anchor goes with the anchor's octave: into the band, and
+// onto its edge when that octave puts it just outside; far from the band it
+// is left to solve's own fold.
+TEST(InverseMap, FoldLikeKeepsAPitchInItsAnchorsOctave)
+{
+    struct Case
+    {
+        double nu;
+        double anchor;
+        double moved;
+    };
+    const double quarterTone = std::pow(2.0, 50.0 / 1200.0);
+    const Case cases[] = {
+        {0.6, 0.6, 0.6},                                    // in the band with its anchor: unchanged
+        {0.3 * quarterTone, 0.3, 0.6 * quarterTone},        // the anchor is doubled, so is nu
+        {0.3 / quarterTone, 0.6 / quarterTone, kLow},       // its anchor is in the band: onto the edge
+        {kHigh * quarterTone, kHigh, kHigh},                // above the top with an anchor at it
+        {2.0 * kHigh * quarterTone, 2.0 * kHigh, kHigh},    // the anchor is halved, so is nu: onto the edge
+        {1.7, 0.6, 1.7},                                    // beyond half an octave past the band: solve folds
+        {0.1, 0.6, 0.1},                                    //
+        {0.6, 1e12, 0.6},                                   // an anchor no fold brings in does not move nu
+        {0.6, 0.0, 0.6},                                    // no anchor
+        {0.6, kNaN, 0.6},                                   //
+        {kNaN, 0.6, kNaN},                                  // nothing to move
+        {-1.0, 0.6, -1.0},                                  //
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "nu " << c.nu << " anchor " << c.anchor);
+        const double moved = InverseMap::foldLike(c.nu, c.anchor);
+        if (std::isnan(c.moved))
+            EXPECT_TRUE(std::isnan(moved));
+        else
+            EXPECT_NEAR(moved, c.moved, 1e-12);
+    }
+}
+
 } // namespace

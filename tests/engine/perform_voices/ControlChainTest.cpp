@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,6 +13,7 @@ using fenwip::control::ChainSlot;
 using fenwip::control::ControlChain;
 using fenwip::control::GestureFrame;
 using fenwip::control::GestureSource;
+using fenwip::control::InverseMap;
 using fenwip::control::PerformInputs;
 
 constexpr double kControlRate = 1500.0; // 48 kHz / 32
@@ -240,5 +242,110 @@ TEST(ControlChain, AFreshOnsetStartsTheGestureAndAKeptSoundOnlyRestartsIt)
     run.slot.held = true;
     run.steps(1);
     EXPECT_EQ(run.chain.restartCount, 2);
+}
+
+// Keys an octave or more below the band are sung octaves up by the range
+// fold; the throat and the gape follow that sounding pitch (2093 Hz for all
+// of these at body size 1), not the key's.
+TEST(ControlChain, ThroatAndGapeTrackThePitchThatSounds)
+{
+    const double sungHz = 440.0 * std::pow(2.0, (9600.0 - 6900.0) / 1200.0);
+    const double oecHz = 3000.0 * std::pow(sungHz / 1000.0, 0.7);
+    const double gape = 0.5 + 0.15 * std::log2(sungHz / 1000.0);
+    for (double note : {4800.0, 6000.0, 7200.0, 8400.0, 9600.0})
+    {
+        SCOPED_TRACE(note);
+        ChainRun run;
+        run.in.motion = 0.0;
+        run.slot.noteCents = note;
+        run.steps(10);
+        EXPECT_NEAR(run.frames.back().oecFreqHz, oecHz, 0.01);
+        EXPECT_NEAR(run.frames.back().beakGape, gape, 1e-6);
+    }
+}
+
+// The range fold sings a note in one octave; its scoop, vibrato and fall are
+// sung in the same octave even where they cross an edge of the map's band
+// (there they rest on the edge), never an octave away. The sung frequency
+// shows in the throat, which tracks it.
+TEST(ControlChain, ArticulationIsSungInTheNotesOctave)
+{
+    const auto centsOf = [](double hz) { return 1200.0 * std::log2(hz / 440.0) + 6900.0; };
+    for (double note = 4800.0; note <= 10800.0; note += 100.0)
+    {
+        SCOPED_TRACE(note);
+        const double nu = 2.0 * M_PI * 440.0 * std::pow(2.0, (note - 6900.0) / 1200.0) / 24000.0;
+        const double foldCents = 1200.0 * std::log2(InverseMap().solve(nu, 0.5, 0.0, 0.0, true).nuUsed / nu);
+        ChainRun run;
+        run.in.motion = 1.0; // scoops of 300 cents, vibrato of 150, falls of 200
+        run.slot.noteCents = note;
+        run.steps((int) (0.3 * kControlRate));
+        run.slot.held = false;
+        run.steps((int) (0.05 * kControlRate));
+        for (size_t i = 0; i < run.frames.size(); ++i)
+        {
+            const double sungHz = 1000.0 * std::pow(run.frames[i].oecFreqHz / 3000.0, 1.0 / 0.7);
+            ASSERT_LT(std::fabs(centsOf(sungHz) - run.pitch[i] - foldCents), 600.0) << "step " << i;
+        }
+    }
+}
+
+// Whatever the breath, the register position and the pull of the breath, the
+// tension sent is the one that sounds the pitch at the activation the voice
+// will have (its envelope at the level, plus the offset), and that activation
+// lies in the range that sounds it. The offset the voice takes is limited, so
+// cells far from the breath's own activation (physics 0 with a soft breath
+// high in the register, or a full breath at its bottom) must not take the
+// tension of an activation the lips never get.
+TEST(ControlChain, TheTensionBelongsToTheActivationTheLipsAreGiven)
+{
+    struct Cell
+    {
+        double breath, tone, physics;
+    };
+    const Cell cells[] = {{0.15, 1.0, 0.0}, {0.3, 1.0, 0.0}, {0.15, 0.6, 0.0}, {1.0, 0.0, 0.0}, {0.05, 1.0, 0.0},
+                          {0.7, 0.6, 0.5},  {1.0, 0.0, 0.5}, {0.15, 1.0, 1.0}, {1.0, 1.0, 1.0}};
+    for (const Cell& c : cells)
+    {
+        SCOPED_TRACE(testing::Message() << "breath " << c.breath << " tone " << c.tone << " physics " << c.physics);
+        ChainRun run;
+        run.in.motion = 0.0;
+        run.in.breath = c.breath;
+        run.in.physics = c.physics;
+        run.slot.tone = c.tone;
+        run.slot.noteCents = 9600.0;
+        run.steps((int) (0.2 * kControlRate)); // the envelope has settled at the level
+        const ControlFrame& f = run.frames.back();
+        const double nu = 2.0 * M_PI * 440.0 * std::pow(2.0, (9600.0 - 6900.0) / 1200.0) / 24000.0;
+        const double alpha = 0.55 * f.pressure - 0.1 + f.alphaOffsetL;
+        double lo = 0.0, hi = 0.0;
+        ASSERT_TRUE(InverseMap::sampleLoHi(nu, lo, hi));
+        EXPECT_GE(alpha, lo - 1e-6);
+        EXPECT_LE(alpha, hi + 1e-6);
+        EXPECT_NEAR(f.betaL, InverseMap::lookupBeta(alpha, nu), 1e-5);
+    }
+}
+
+// The bottom of the register is rougher: more tension noise, in proportion
+// to the player's own up to its default. Tension noise off is off everywhere.
+TEST(ControlChain, TheRegistersBottomAddsTensionNoiseOnlyToThePlayers)
+{
+    struct Case
+    {
+        float playerSigma;
+        double tone;
+        float sigma;
+    };
+    const Case cases[] = {{0.0f, 0.0, 0.0f},        {0.005f, 0.0, 0.035f}, {0.005f, 0.6, 0.005f},
+                          {0.0025f, 0.0, 0.0175f},  {0.02f, 0.05, 0.04f},  {0.05f, 0.0, 0.05f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "player's sigma " << c.playerSigma << " tone " << c.tone);
+        ChainRun run;
+        run.in.paramFrame.tensionSigma = c.playerSigma;
+        run.slot.tone = c.tone;
+        run.steps(1);
+        EXPECT_NEAR(run.frames.back().tensionSigma, c.sigma, 1e-7);
+    }
 }
 } // namespace
