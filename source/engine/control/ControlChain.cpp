@@ -13,6 +13,9 @@ namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDefaultGamma = 24000.0;
+// Above this leash the song leads: its throat, gape, side and second voice
+// are heard, and its tails stay where it left them.
+constexpr double kSongLeadsAbove = 0.5;
 
 double hzOfCents(double cents) noexcept
 {
@@ -34,6 +37,7 @@ struct ControlChain::Step
 {
     bool held = false;
     bool freshOnset = false;
+    double glideKeep = 0.0; // the share of a glide left after this step
     double releaseMsScaled = 15.0; // release time after the body's scaling, uncapped
     double leash = 0.0;
     double pitch = 6900.0;
@@ -88,6 +92,7 @@ void ControlChain::resetForNote() noexcept
     alphaBias = 0.0;
     restartCount = 0;
     leashState = 0.0;
+    tail.reset();
     sides.reset();
 }
 
@@ -143,6 +148,7 @@ void ControlChain::onset(const PerformInputs& in, const ChainSlot& slot, Step& s
         scoopOn = true;
         vibPhase = vibSquare = 0.0;
         drawArticulation(in, onsetSeed, s.releaseMsScaled);
+        tail.reset();
         if (source != nullptr)
             source->noteOn(startCents, vel127, gestureSeed);
         ++restartCount;
@@ -195,14 +201,15 @@ double ControlChain::articulation() noexcept
     return a;
 }
 
-double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
+double ControlChain::freePitch(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept
 {
+    s.glideKeep = dt > 0.0 && in.glideSeconds > 1e-6 ? std::exp(-dt / in.glideSeconds) : 0.0;
     if (s.held)
     {
         if (s.freshOnset || dt <= 0.0 || in.glideSeconds <= 1e-6)
             glidePitch = slot.noteCents;
         else
-            glidePitch = slot.noteCents + (glidePitch - slot.noteCents) * std::exp(-dt / in.glideSeconds);
+            glidePitch = slot.noteCents + (glidePitch - slot.noteCents) * s.glideKeep;
     }
     const double a = articulation();
 
@@ -211,9 +218,12 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
     else
         leashState = in.leash + (leashState - in.leash) * leashKeep;
     s.leash = leashState;
+    return glidePitch + in.bendCents + a;
+}
 
-    const double free = glidePitch + in.bendCents + a;
-    const double gest = g.active ? g.pitchCents : free;
+double ControlChain::shapePitch(const PerformInputs& in, double free, const GestureFrame& song, Step& s) noexcept
+{
+    const double gest = song.active ? song.pitchCents : free;
     double pitch = free * (1.0 - s.leash) + gest * s.leash;
     const double rate = dt > 0.0 ? (pitch - lastPitch) / dt : 0.0;
     lastPitch = pitch;
@@ -259,6 +269,16 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     s.alpha = std::clamp(alphaNow, lo, hi);
     const double beta = InverseMap::lookupBeta(s.alpha, s.result.nuUsed);
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
+}
+
+void ControlChain::followDyingTail(Step& s) noexcept
+{
+    // A syllable of the song dying away; the held note's own release is
+    // left as it always was.
+    if (s.leash <= kSongLeadsAbove || s.level >= env)
+        return;
+    const double alphaNow = 0.55 * env - 0.1 + alphaBias;
+    s.beta = tensionBelowMap(s.result, alphaNow, s.beta);
 }
 
 std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
@@ -342,15 +362,18 @@ ControlFrame ControlChain::step(const PerformInputs& in, const ChainSlot& slot) 
     envelopeTimes(in, slot.bodyScale, s);
     onset(in, slot, s);
     const GestureFrame g = source != nullptr ? source->next(dt) : GestureFrame::silent();
-    s.pitch = shapePitch(in, slot, g, s);
-    solveSource(in, slot, g, s);
-    const SideOutput out = chooseSides(in, g, s);
+    const double free = freePitch(in, slot, s);
+    const GestureFrame song = tail.hear(g, s.leash > kSongLeadsAbove, s.glideKeep, free, std::max(0.0, slot.tone));
+    s.pitch = shapePitch(in, free, song, s);
+    solveSource(in, slot, song, s);
+    followDyingTail(s);
+    const SideOutput out = chooseSides(in, song, s);
 
     history[(std::size_t) historyWrite] = s.pitch;
     historyWrite = (historyWrite + 1) % 64;
     historyCount = std::min(64, historyCount + 1);
     prevPitch = s.pitch;
     wasHeld = s.held;
-    return frameFor(in, g, s, out);
+    return frameFor(in, song, s, out);
 }
 } // namespace fenwip::control
