@@ -111,14 +111,16 @@ TEST (PerformChord, FourPitchesPannedAsAllocatedAndAFifthSteals)
 // beat at 120 bpm (125 ms). Each syllable sounds from its grid line on; how
 // soon it is heard depends on its own attack, which varies by a few
 // milliseconds from syllable to syllable, but not over time, and not under
-// a controller every 10 samples. (The control steps at which the syllables
-// start sit within 0.67 ms of the lines, and free song keeps the pace its
-// speed sets: the processor's tests.)
+// a controller every 10 samples. Without variation the motif comes back
+// unchanged, so the first and the last stretch hold the same syllables and
+// their sharpest attacks compare like with like. (The control steps at which
+// the syllables start sit within 0.67 ms of the lines, and free song keeps
+// the pace its speed sets: the processor's tests.)
 TEST (PerformSync, SyllablesKeepTheHostsGridForAMinute)
 {
     constexpr double kSeconds = 60.0;
     auto onsetsOf = [&] (bool denseControllers) {
-        auto instance = performInstance ({ "perf.leash=1", "perf.tempo_sync=1", "noise.beta_sigma=0" });
+        auto instance = performInstance ({ "perf.leash=1", "perf.tempo_sync=1", "perf.variation=0", "noise.beta_sigma=0" });
         host::Phrase phrase = host::makeHeldNote (96, 0.0, kSeconds);
         if (denseControllers)
         {
@@ -127,7 +129,13 @@ TEST (PerformSync, SyllablesKeepTheHostsGridForAMinute)
             phrase.events.sort();
         }
         const auto left = channel (render (*instance, phrase, kSeconds, 120.0), 0);
-        return songtest::onsets (left, kRate, 1.0e-4f, (std::size_t) (0.01 * kRate));
+        // A syllable, not the breath's noise in a gap crossing the threshold
+        // it sits at: the sound grows 40 dB within 10 ms.
+        std::vector<std::size_t> syllables;
+        for (auto onset : songtest::onsets (left, kRate, 1.0e-4f, (std::size_t) (0.01 * kRate)))
+            if (songtest::peak (left, onset, onset + (std::size_t) (0.01 * kRate)) > 1.0e-2f)
+                syllables.push_back (onset);
+        return syllables;
     };
     const auto plain = onsetsOf (false);
     const auto dense = onsetsOf (true);

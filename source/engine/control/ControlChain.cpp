@@ -14,6 +14,9 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kDefaultGamma = 24000.0;
 constexpr double kMaxAlphaOffset = 0.3; // the voice's range of activation offsets
+// Above this leash the song leads: its throat, gape, side and second voice
+// are heard, and its tails stay where it left them.
+constexpr double kSongLeadsAbove = 0.5;
 
 double hzOfCents(double cents) noexcept
 {
@@ -45,6 +48,7 @@ struct ControlChain::Step
 {
     bool held = false;
     bool freshOnset = false;
+    double glideKeep = 0.0; // the share of a glide left after this step
     double releaseMsScaled = 15.0; // release time after the body's scaling, uncapped
     double leash = 0.0;
     double pitch = 6900.0;
@@ -99,6 +103,7 @@ void ControlChain::resetForNote() noexcept
     alphaBias = 0.0;
     restartCount = 0;
     leashState = 0.0;
+    tail.reset();
     sides.reset();
 }
 
@@ -154,6 +159,7 @@ void ControlChain::onset(const PerformInputs& in, const ChainSlot& slot, Step& s
         scoopOn = true;
         vibPhase = vibSquare = 0.0;
         drawArticulation(in, onsetSeed, s.releaseMsScaled);
+        tail.reset();
         if (source != nullptr)
             source->noteOn(startCents, vel127, gestureSeed);
         ++restartCount;
@@ -206,14 +212,15 @@ double ControlChain::articulation() noexcept
     return a;
 }
 
-double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept
+double ControlChain::freePitch(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept
 {
+    s.glideKeep = dt > 0.0 && in.glideSeconds > 1e-6 ? std::exp(-dt / in.glideSeconds) : 0.0;
     if (s.held)
     {
         if (s.freshOnset || dt <= 0.0 || in.glideSeconds <= 1e-6)
             glidePitch = slot.noteCents;
         else
-            glidePitch = slot.noteCents + (glidePitch - slot.noteCents) * std::exp(-dt / in.glideSeconds);
+            glidePitch = slot.noteCents + (glidePitch - slot.noteCents) * s.glideKeep;
     }
     const double a = articulation();
 
@@ -222,9 +229,12 @@ double ControlChain::shapePitch(const PerformInputs& in, const ChainSlot& slot, 
     else
         leashState = in.leash + (leashState - in.leash) * leashKeep;
     s.leash = leashState;
+    return glidePitch + in.bendCents + a;
+}
 
-    const double free = glidePitch + in.bendCents + a;
-    const double gest = g.active ? g.pitchCents : free;
+double ControlChain::shapePitch(const PerformInputs& in, double free, const GestureFrame& song, Step& s) noexcept
+{
+    const double gest = song.active ? song.pitchCents : free;
     double pitch = free * (1.0 - s.leash) + gest * s.leash;
     const double rate = dt > 0.0 ? (pitch - lastPitch) / dt : 0.0;
     lastPitch = pitch;
@@ -247,7 +257,7 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     // gesture's lesser share) are sung in the octave the fold gives the
     // glided note: folded on their own they jump an octave wherever they
     // cross an edge of the band.
-    if (in.rangeFold && s.leash <= 0.5 && s.omega > 0.0)
+    if (in.rangeFold && s.leash <= kSongLeadsAbove && s.omega > 0.0)
         nu = InverseMap::foldLike(nu, kTwoPi * hzOfCents(glidePitch + in.bendCents) / s.omega);
 
     s.position = std::max(0.0, slot.tone);
@@ -281,6 +291,16 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
 }
 
+void ControlChain::followDyingTail(Step& s) noexcept
+{
+    // A syllable of the song dying away; the held note's own release is
+    // left as it always was.
+    if (s.leash <= kSongLeadsAbove || s.level >= env)
+        return;
+    const double alphaNow = 0.55 * env - 0.1 + alphaBias;
+    s.beta = tensionBelowMap(s.result, alphaNow, s.beta);
+}
+
 std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
 {
     jumped = false;
@@ -303,7 +323,7 @@ std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s,
 
 SideOutput ControlChain::chooseSides(const PerformInputs& in, const GestureFrame& g, const Step& s) noexcept
 {
-    const bool gestureLeads = s.leash > 0.5;
+    const bool gestureLeads = s.leash > kSongLeadsAbove;
     if (gestureLeads && std::isfinite(g.extra[2]))
     {
         const double hz2 = hzOfCents(s.pitch + g.extra[2]);
@@ -326,7 +346,7 @@ SideOutput ControlChain::chooseSides(const PerformInputs& in, const GestureFrame
 ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame& g, const Step& s,
                                     const SideOutput& out) noexcept
 {
-    const bool gestureLeads = s.leash > 0.5;
+    const bool gestureLeads = s.leash > kSongLeadsAbove;
     // The tracking reference: 1 kHz for a bird of body size 1. The throat and
     // the beak follow the frequency that sounds: a low key folded octaves up
     // would otherwise tune them octaves below it and muffle the voice.
@@ -364,15 +384,18 @@ ControlFrame ControlChain::step(const PerformInputs& in, const ChainSlot& slot) 
     envelopeTimes(in, slot.bodyScale, s);
     onset(in, slot, s);
     const GestureFrame g = source != nullptr ? source->next(dt) : GestureFrame::silent();
-    s.pitch = shapePitch(in, slot, g, s);
-    solveSource(in, slot, g, s);
-    const SideOutput out = chooseSides(in, g, s);
+    const double free = freePitch(in, slot, s);
+    const GestureFrame song = tail.hear(g, s.leash > kSongLeadsAbove, s.glideKeep, free, std::max(0.0, slot.tone));
+    s.pitch = shapePitch(in, free, song, s);
+    solveSource(in, slot, song, s);
+    followDyingTail(s);
+    const SideOutput out = chooseSides(in, song, s);
 
     history[(std::size_t) historyWrite] = s.pitch;
     historyWrite = (historyWrite + 1) % 64;
     historyCount = std::min(64, historyCount + 1);
     prevPitch = s.pitch;
     wasHeld = s.held;
-    return frameFor(in, g, s, out);
+    return frameFor(in, song, s, out);
 }
 } // namespace fenwip::control

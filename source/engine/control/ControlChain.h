@@ -4,6 +4,7 @@
 #include "control/InverseMap.h"
 #include "control/PerformInputs.h"
 #include "control/SideSwitch.h"
+#include "control/SongTail.h"
 #include "model/ControlFrame.h"
 
 #include <array>
@@ -29,7 +30,8 @@ struct ChainSlot
 // scoop, vibrato, release fall, the gesture's melody as far as the leash
 // says, scale snap), then the inverse pitch map gives the activation and the
 // tension that sound it; the throat cavity and the gape track the pitch, and
-// the side switch picks the singing side.
+// the side switch picks the singing side. As each syllable dies away the
+// voice stays where the song left it (SongTail).
 //
 // Every step advances the chain and its gesture by exactly one control
 // period, whatever length the audio between two steps was cut into, so its
@@ -77,6 +79,7 @@ public:
     double alphaBias = 0.0;
     std::int32_t restartCount = 0;
     double leashState = 0.0;
+    SongTail tail;
     SideSwitch sides;
 
 private:
@@ -93,8 +96,10 @@ private:
     void onset(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept;
     void drawArticulation(const PerformInputs& in, std::uint64_t onsetSeed, double releaseMsScaled) noexcept;
     double articulation() noexcept;
-    double shapePitch(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept;
+    double freePitch(const PerformInputs& in, const ChainSlot& slot, Step& s) noexcept;
+    double shapePitch(const PerformInputs& in, double free, const GestureFrame& song, Step& s) noexcept;
     void solveSource(const PerformInputs& in, const ChainSlot& slot, const GestureFrame& g, Step& s) noexcept;
+    void followDyingTail(Step& s) noexcept;
     SideOutput chooseSides(const PerformInputs& in, const GestureFrame& g, const Step& s) noexcept;
     std::int32_t automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept;
     ControlFrame frameFor(const PerformInputs& in, const GestureFrame& g, const Step& s, const SideOutput& sideOut) noexcept;
