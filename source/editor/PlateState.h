@@ -227,10 +227,12 @@ struct PlatePage::Impl
     void releasePointer();
     static V figureOrigin(int figure);
     V handleOnPage(int index) const;
-    // The last handle in build order whose ring is within reach of p, or -1.
+    // The handle whose ring is nearest p within reach (the later in build
+    // order on a tie), or -1.
     int handleAt(juce::Point<float> p) const;
-    // handleAt, else the hovered handle while p is where its ring was when
-    // the hover began, else -1.
+    // Whether p is within reach of where the hovered ring was last found.
+    bool overHoverSpot(juce::Point<float> p) const;
+    // handleAt, else the hovered handle while p is over its hover spot, else -1.
     int handleUnder(juce::Point<float> p) const;
     void hoverAt(juce::Point<float> p);
     void grabHandle(int index, juce::Point<float> p);
@@ -294,7 +296,7 @@ struct PlatePage::Impl
     };
     mutable HandleShapes handleShapes;
     int hoverHandle = -1;
-    V hoverSpot; // page point of the hovered ring when the hover began
+    std::optional<V> hoverSpot; // page point of the hovered ring when last found under the pointer
     std::optional<Drag> drag;
     bool sliderDrag = false;
     juce::String status;
