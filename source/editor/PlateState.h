@@ -10,6 +10,7 @@
 #include "Figure1Text.h"
 #include "Ink.h"
 #include "Morph.h"
+#include "PlateCurves.h"
 #include "PlateHost.h"
 #include "PlatePage.h"
 #include "RestingFrames.h"
@@ -61,12 +62,6 @@ bool isFinch(const fenwip::model::anatomy::Params& p);
 // Where Fig. 1's bird is fitted, in the figure's frame.
 inline constexpr double kFitBoxX = 214.0, kFitBoxY = 52.0;
 inline constexpr double kFitBoxWidth = 508.0, kFitBoxHeight = 646.0;
-
-struct FeedReading
-{
-    float hz = 0.0f;
-    float amp = 0.0f;
-};
 
 struct PlatePage::Impl
 {
