@@ -187,6 +187,9 @@ void PlatePage::Impl::paintFig4(juce::Graphics& g) const
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::translation(44.0f, 862.0f));
     g.reduceClipRegion(34, 0, 932, 84);
+    // High notes of the last seconds would run through the caption.
+    g.excludeClipRegion(
+        fig4CaptionBox().translated(-kFig4Region.getX(), -kFig4Region.getY()).getSmallestIntegerContainer());
     stroke(g, penTrace(processor.plateFeed()), 1.5f, ink::ink);
 }
 

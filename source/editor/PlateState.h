@@ -36,6 +36,8 @@ inline const juce::Rectangle<float> kFig3Region { 1030.0f, 446.0f, 526.0f, 222.0
 inline const juce::Rectangle<float> kFig4Region { 44.0f, 862.0f, 966.0f, 84.0f };
 inline const juce::Rectangle<float> kPanelRegion { 1030.0f, 680.0f, 526.0f, 332.0f };
 inline const juce::Rectangle<float> kStatusRegion { 40.0f, 1017.0f, 1520.0f, 26.0f };
+// Fig. 4's caption with a little room round it: the pen trace keeps out.
+juce::Rectangle<float> fig4CaptionBox();
 
 // What the animation tick repaints of each: its region and the unit round it.
 inline juce::Rectangle<int> repaintOf(juce::Rectangle<float> region)
