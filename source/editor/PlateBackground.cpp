@@ -222,8 +222,12 @@ void paintTuningScale(juce::Graphics& g)
 
 juce::Rectangle<float> fig4CaptionBox()
 {
-    const Caption placed(kFig4CaptionX, kFig4CaptionY, kFig4Mark, kFig4Words, Anchor::Right);
-    return placed.markBox.getUnion(placed.wordsBox).expanded(kCaptionClearance);
+    // The faces are fixed: the caption is laid out once.
+    static const juce::Rectangle<float> box = [] {
+        const Caption placed(kFig4CaptionX, kFig4CaptionY, kFig4Mark, kFig4Words, Anchor::Right);
+        return placed.markBox.getUnion(placed.wordsBox).expanded(kCaptionClearance);
+    }();
+    return box;
 }
 
 void PlatePage::Impl::paintBackground(juce::Graphics& g) const
