@@ -61,11 +61,15 @@ void PlateKeys::drawBlackNote(int, juce::Graphics& g, juce::Rectangle<float> are
 // The framework scales the velocity by how far down the key the click lands,
 // so a click on a key's top edge would send velocity 0, which receivers take
 // for a note-off. The press is moved down just far enough to sound at 1/127.
-juce::MouseEvent PlateKeys::withAudibleVelocity(const juce::MouseEvent& e) const
+// Only a point on a key is moved: a drag that leaves the keys upwards must
+// not be pulled back onto the key under it.
+juce::MouseEvent PlateKeys::withAudibleVelocity(const juce::MouseEvent& e)
 {
+    const juce::Point<float> p = e.position;
+    if (getNoteAndVelocityAtPosition(p).note < 0)
+        return e;
     const float length = static_cast<float>(getHeight());
     const float lowest = length / (127.0f * kVelocity) * 1.001f;
-    const juce::Point<float> p = e.position;
     return e.withNewPosition(juce::Point<float>(p.x, std::max(p.y, lowest)));
 }
 

@@ -34,7 +34,7 @@ public:
     void releaseHeldKeys();
 
 private:
-    juce::MouseEvent withAudibleVelocity(const juce::MouseEvent& e) const;
+    juce::MouseEvent withAudibleVelocity(const juce::MouseEvent& e);
 };
 
 // "C3" .. "C7" on the C keys, nothing on the others.

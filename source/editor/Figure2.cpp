@@ -5,6 +5,7 @@
 #include "Figure2Geometry.h"
 #include "PlateState.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvane::ui
@@ -216,12 +217,15 @@ void PlatePage::Impl::paintFig2(juce::Graphics& g)
     // The notes change with the values: each is kept within the frame, squeezed if need be.
     textFitted(g, lipsNote(shown.lips), 108.0f, 169.0f, Type::Note, 108.0f - kMargin, {}, Anchor::Right);
     textFitted(g, boneNote(shown.buzz), 418.0f, 169.0f, Type::Small, kFrameWidth - kMargin - 418.0f);
-    text(g, "Left side", 113.0f, 268.0f, Type::Label, Anchor::Centre);
-    text(g, "Right side", 413.0f, 268.0f, Type::Label, Anchor::Centre);
-    textFitted(g, sideRemark(true, shown.twin_st), 113.0f, 254.0f, Type::Small, 2.0f * (113.0f - kMargin), {},
-               Anchor::Centre);
-    textFitted(g, sideRemark(false, shown.twin_st), 413.0f, 254.0f, Type::Small,
-               2.0f * (kFrameWidth - kMargin - 413.0f), {}, Anchor::Centre);
+    for (const bool left : { true, false })
+    {
+        const V label = sideLabelAt(left), remark = sideRemarkAt(left);
+        text(g, left ? "Left side" : "Right side", static_cast<float>(label.x), static_cast<float>(label.y),
+             Type::Label, Anchor::Centre);
+        const auto x = static_cast<float>(remark.x);
+        textFitted(g, sideRemark(left, shown.twin_st), x, static_cast<float>(remark.y), Type::Small,
+                   2.0f * std::min(x, kFrameWidth - x) - 2.0f * kMargin, {}, Anchor::Centre);
+    }
 
     for (Handle& h : handles)
     {

@@ -103,6 +103,17 @@ juce::String sideRemark(bool left, double twinSt)
     return "a second voice, " + juce::String(std::abs(twinSt), 1) + " semitones " + (twinSt > 0.0 ? "above" : "below");
 }
 
+V sideLabelAt(bool left)
+{
+    return { left ? 113.0 : 413.0, 268.0 };
+}
+
+V sideRemarkAt(bool left)
+{
+    // A line under the label, as the notes stand under the figure's other labels.
+    return sideLabelAt(left) + V { 0.0, 15.0 };
+}
+
 V lipsHandlePos(double lips)
 {
     return outerWall(41.0) + (9.5 + 5.5 * lips + 3.0) * kBronchusIn; // 3 units beyond the rest swing

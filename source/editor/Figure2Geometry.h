@@ -62,6 +62,11 @@ juce::String lipsNote(double lips);
 juce::String boneNote(double buzz);
 juce::String sideRemark(bool left, double twinSt);
 
+// Where each side's label and, under it, its remark are centred (baseline):
+// below the bronchus's end and the twin handle's lowest place.
+V sideLabelAt(bool left);
+V sideRemarkAt(bool left);
+
 // Where the three handles of the figure sit.
 V lipsHandlePos(double lips);
 V twinHandlePos(double twinSt);

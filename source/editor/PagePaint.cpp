@@ -187,7 +187,14 @@ void PlatePage::Impl::paintFig4(juce::Graphics& g) const
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::translation(44.0f, 862.0f));
     g.reduceClipRegion(34, 0, 932, 84);
-    stroke(g, penTrace(processor.plateFeed()), 1.5f, ink::ink);
+    const juce::Path trace = penTrace(processor.plateFeed());
+    constexpr float kPenWidth = 1.5f;
+    // High notes of the last seconds would run through the caption; a clip
+    // with a hole costs more, so it is made only for a trace that gets there.
+    const auto caption = fig4CaptionBox().translated(-kFig4Region.getX(), -kFig4Region.getY());
+    if (trace.getBounds().expanded(kPenWidth).intersects(caption))
+        g.excludeClipRegion(caption.getSmallestIntegerContainer());
+    stroke(g, trace, kPenWidth, ink::ink);
 }
 
 void PlatePage::Impl::paintPanel(juce::Graphics& g) const

@@ -3,6 +3,7 @@
 // Each value follows its target with a time constant of its own: x follows
 // y with tau when x += (1 - exp(-dt / tau)) (y - x).
 
+#include "AnimationCycles.h"
 #include "Easing.h"
 #include "PlateState.h"
 
@@ -15,8 +16,6 @@ namespace orvane::ui
 namespace
 {
 namespace anatomy = fenwip::model::anatomy;
-
-constexpr double kTwoPi = 6.283185307179586;
 
 // The note the bird holds while it poses for a handle.
 constexpr double kPoseHz = 3685.0;
@@ -51,11 +50,11 @@ void PlatePage::Impl::animate(double dt)
     // is: a raised head would carry the hovered ring away from the pointer.
     const double unposedLoudness = std::clamp(1.7 * ampSmooth, 0.0, 1.0);
     headTilt = follow(headTilt, 7.0 * recentSong + 2.5 * unposedLoudness, dt, 0.12);
-    flutterPhase += kTwoPi * dt * (7.0 + 5.0 * tension);
-    tremorPhase += kTwoPi * dt * (5.0 + 9.0 * current.tremor);
+    flutterPhase = wrapPhase(flutterPhase + kTwoPi * dt * (7.0 + 5.0 * tension), kFlutterCycle);
+    tremorPhase = wrapPhase(tremorPhase + kTwoPi * dt * (5.0 + 9.0 * current.tremor), kTremorCycle);
     wobble = std::sin(tremorPhase) * wobbleReach(singEnv, current.tremor);
     // The drawn air runs out of the beak while singing, back in during a gasp.
-    airFlowPhase += dt * (gasping ? -260.0 : 30.0 + 160.0 * loudness);
+    airFlowPhase = wrapPhase(airFlowPhase + dt * (gasping ? -260.0 : 30.0 + 160.0 * loudness), kAirFlowCycle);
     blink(dt);
 }
 
@@ -134,7 +133,7 @@ bool PlatePage::Impl::breathe(double dt, bool voiced)
     // A quick breath in a short gap of the song, while the air sacs are low.
     const bool gasping = !voiced && silence < 0.32 && airFill < 0.93;
     gasp = follow(gasp, gasping ? 1.0 : 0.0, dt, 0.035);
-    breathPhase += kTwoPi * 1.15 * dt;
+    breathPhase = wrapPhase(breathPhase + kTwoPi * 1.15 * dt, kBreathCycle);
     if (voiced)
         airFill = std::max(0.2, airFill - 0.42 * dt * (loudness + 0.35)); // faster when loud
     else if (gasping)

@@ -13,6 +13,12 @@ namespace
 {
 const juce::String kMakersLine = "Fenwip Instruments sculp.";
 
+const juce::String kFig4Mark = "Fig. 4.";
+const juce::String kFig4Words = "The song as the pen writes it (pitch against time)";
+constexpr float kFig4CaptionX = 1002.0f, kFig4CaptionY = 876.0f;
+// Room the pen keeps from the caption's letters.
+constexpr float kCaptionClearance = 2.0f;
+
 juce::Path line(float x1, float y1, float x2, float y2)
 {
     juce::Path p;
@@ -27,18 +33,32 @@ void frameRect(juce::Graphics& g, float x, float y, float w, float h, float thic
     g.drawRect(juce::Rectangle<float>(x, y, w, h), thickness);
 }
 
-void caption(juce::Graphics& g, float x, float y, const juce::String& mark, const juce::String& words, Anchor anchor)
+// A figure's caption: its mark, then 4 units on, its words; anchored at x
+// by the mark's start, or by the words' end with Anchor::Right. The boxes
+// run from the faces' ascent to their descent about the baseline y.
+struct Caption
 {
-    if (anchor == Anchor::Right)
+    float markX = 0.0f, wordsX = 0.0f; // left ends
+    juce::Rectangle<float> markBox, wordsBox;
+
+    Caption(float x, float y, const juce::String& mark, const juce::String& words, Anchor anchor)
     {
         LaidOut scratch;
-        const float wordsWidth = layout(words, Type::Caption, scratch).width;
-        text(g, words, x, y, Type::Caption, Anchor::Right);
-        text(g, mark, x - wordsWidth - 4.0f, y, Type::CaptionMark, Anchor::Right);
-        return;
+        markBox = layout(mark, Type::CaptionMark, scratch).box;
+        wordsBox = layout(words, Type::Caption, scratch).box;
+        const float markWidth = markBox.getWidth(), wordsWidth = wordsBox.getWidth();
+        markX = anchor == Anchor::Right ? x - wordsWidth - 4.0f - markWidth : x;
+        wordsX = anchor == Anchor::Right ? x - wordsWidth : x + markWidth + 4.0f;
+        markBox = markBox.translated(markX, y);
+        wordsBox = wordsBox.translated(wordsX, y);
     }
-    const float markWidth = text(g, mark, x, y, Type::CaptionMark, Anchor::Left);
-    text(g, words, x + markWidth + 4.0f, y, Type::Caption, Anchor::Left);
+};
+
+void caption(juce::Graphics& g, float x, float y, const juce::String& mark, const juce::String& words, Anchor anchor)
+{
+    const Caption placed(x, y, mark, words, anchor);
+    text(g, mark, placed.markX, y, Type::CaptionMark, Anchor::Left);
+    text(g, words, placed.wordsX, y, Type::Caption, Anchor::Left);
 }
 
 void paintPaper(juce::Graphics& g)
@@ -100,7 +120,7 @@ void paintFig1Frame(juce::Graphics& g)
 void paintFig4Frame(juce::Graphics& g)
 {
     frameRect(g, 44.0f, 862.0f, 966.0f, 84.0f, 1.0f);
-    caption(g, 1002.0f, 876.0f, "Fig. 4.", "The song as the pen writes it (pitch against time)", Anchor::Right);
+    caption(g, kFig4CaptionX, kFig4CaptionY, kFig4Mark, kFig4Words, Anchor::Right);
     const float grid[4][2] = { { 1.0f, 937.15271f }, { 2.0f, 918.420959f }, { 4.0f, 899.689148f }, { 8.0f, 880.957397f } };
     for (const auto& [kiloHertz, y] : grid)
     {
@@ -199,6 +219,16 @@ void paintTuningScale(juce::Graphics& g)
     text(g, "The bird", 1306.0f, 952.0f, Type::Label, Anchor::Left);
 }
 } // namespace
+
+juce::Rectangle<float> fig4CaptionBox()
+{
+    // The faces are fixed: the caption is laid out once.
+    static const juce::Rectangle<float> box = [] {
+        const Caption placed(kFig4CaptionX, kFig4CaptionY, kFig4Mark, kFig4Words, Anchor::Right);
+        return placed.markBox.getUnion(placed.wordsBox).expanded(kCaptionClearance);
+    }();
+    return box;
+}
 
 void PlatePage::Impl::paintBackground(juce::Graphics& g) const
 {

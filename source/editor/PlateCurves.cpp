@@ -75,24 +75,14 @@ bool voiced(float hz, float amp)
 juce::Path penTrace(const PlateFeed& feed)
 {
     juce::Path path;
-    const std::uint32_t count = feed.writeCount.load(std::memory_order_acquire);
-    const std::uint32_t walk = std::min(count, kTraceMaxEntries);
-    double t = 0.0;
     bool penDown = false;
-    for (std::uint32_t back = 0; back < walk; ++back)
-    {
-        const PlateFeed::Entry& e = feed.newest(count, back);
-        const float dt = e.dt.load(std::memory_order_relaxed);
-        // A corrupt duration must not stall the walk or throw the pen off the page.
-        t += std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0;
+    walkFeedBack(feed, [&path, &penDown](float hz, float amp, double t) {
         if (t > kTraceSeconds)
-            break;
-        const float hz = e.f.load(std::memory_order_relaxed);
-        const float amp = e.a.load(std::memory_order_relaxed);
+            return false;
         if (!voiced(hz, amp))
         {
             penDown = false;
-            continue;
+            return true;
         }
         const auto x = static_cast<float>(962.0 - 928.0 * t / kTraceSeconds);
         const auto y = static_cast<float>(traceY(hz));
@@ -101,7 +91,8 @@ juce::Path penTrace(const PlateFeed& feed)
         else
             path.startNewSubPath(x, y);
         penDown = true;
-    }
+        return true;
+    });
     return path;
 }
 

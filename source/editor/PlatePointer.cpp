@@ -20,9 +20,9 @@ V toV(juce::Point<float> p)
     return { static_cast<double>(p.x), static_cast<double>(p.y) };
 }
 
-bool within(V a, V b, double radius)
+double distanceBetween(V a, V b)
 {
-    return std::hypot(a.x - b.x, a.y - b.y) <= radius;
+    return std::hypot(a.x - b.x, a.y - b.y);
 }
 } // namespace
 
@@ -38,32 +38,53 @@ V PlatePage::Impl::handleOnPage(int index) const
     return figureOrigin(h.figure) + h.pos;
 }
 
+// Rings lie closer together than their reach in places (the gape's beside
+// the shortest beak): the nearest one within reach is under the pointer,
+// the later in build order when two are as near.
 int PlatePage::Impl::handleAt(juce::Point<float> p) const
 {
-    for (int i = static_cast<int>(handles.size()) - 1; i >= 0; --i)
-        if (within(toV(p), handleOnPage(i), kHandleHitRadius))
-            return i;
-    return -1;
+    int nearest = -1;
+    double nearestDistance = kHandleHitRadius;
+    for (int i = 0; i < static_cast<int>(handles.size()); ++i)
+    {
+        const double distance = distanceBetween(toV(p), handleOnPage(i));
+        if (distance <= nearestDistance)
+        {
+            nearest = i;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
 }
 
 // A hovered ring may glide away from a resting pointer as the bird takes up
 // its pose; it stays hovered while the pointer is still where the ring was
-// when the hover began, so a press there grabs what is lit.
+// when last found under it, so a press there grabs what is lit.
+bool PlatePage::Impl::overHoverSpot(juce::Point<float> p) const
+{
+    return hoverHandle >= 0 && hoverSpot.has_value() && distanceBetween(toV(p), *hoverSpot) <= kHandleHitRadius;
+}
+
 int PlatePage::Impl::handleUnder(juce::Point<float> p) const
 {
     if (const int hit = handleAt(p); hit >= 0)
         return hit;
-    if (hoverHandle >= 0 && within(toV(p), hoverSpot, kHandleHitRadius))
-        return hoverHandle;
-    return -1;
+    return overHoverSpot(p) ? hoverHandle : -1;
 }
 
 void PlatePage::Impl::hoverAt(juce::Point<float> p)
 {
-    const int under = handleUnder(p);
-    if (under >= 0 && under != hoverHandle)
-        hoverSpot = handleOnPage(under);
-    hoverHandle = under;
+    if (const int hit = handleAt(p); hit >= 0)
+    {
+        hoverHandle = hit;
+        hoverSpot = handleOnPage(hit);
+        return;
+    }
+    if (!overHoverSpot(p))
+    {
+        hoverHandle = -1;
+        hoverSpot.reset();
+    }
 }
 
 void PlatePage::Impl::pointerMoved(juce::Point<float> p)
@@ -81,6 +102,7 @@ void PlatePage::Impl::pointerMoved(juce::Point<float> p)
 void PlatePage::Impl::pointerExited()
 {
     hoverHandle = -1;
+    hoverSpot.reset();
     hoverButton = -1;
     status.clear();
 }
@@ -150,6 +172,11 @@ void PlatePage::Impl::releasePointer()
     if (drag.has_value())
     {
         const int field = handles[static_cast<size_t>(drag->handle)].params.front();
+        // The ring went with the pointer: where it was is bare plate now. A
+        // press that moved nothing keeps the spot, so the second press of a
+        // double-click still finds a ring that glided away.
+        if (distanceBetween(drag->point, drag->startPoint) > 0.0)
+            hoverSpot.reset();
         drag.reset();
         gestures.release(kIds[static_cast<size_t>(field)], GestureOwner::Handle);
     }

@@ -10,6 +10,7 @@
 #include "Figure1Text.h"
 #include "Ink.h"
 #include "Morph.h"
+#include "PlateCurves.h"
 #include "PlateHost.h"
 #include "PlatePage.h"
 #include "RestingFrames.h"
@@ -35,6 +36,8 @@ inline const juce::Rectangle<float> kFig3Region { 1030.0f, 446.0f, 526.0f, 222.0
 inline const juce::Rectangle<float> kFig4Region { 44.0f, 862.0f, 966.0f, 84.0f };
 inline const juce::Rectangle<float> kPanelRegion { 1030.0f, 680.0f, 526.0f, 332.0f };
 inline const juce::Rectangle<float> kStatusRegion { 40.0f, 1017.0f, 1520.0f, 26.0f };
+// Fig. 4's caption with a little room round it: the pen trace keeps out.
+juce::Rectangle<float> fig4CaptionBox();
 
 // What the animation tick repaints of each: its region and the unit round it.
 inline juce::Rectangle<int> repaintOf(juce::Rectangle<float> region)
@@ -61,12 +64,6 @@ bool isFinch(const fenwip::model::anatomy::Params& p);
 // Where Fig. 1's bird is fitted, in the figure's frame.
 inline constexpr double kFitBoxX = 214.0, kFitBoxY = 52.0;
 inline constexpr double kFitBoxWidth = 508.0, kFitBoxHeight = 646.0;
-
-struct FeedReading
-{
-    float hz = 0.0f;
-    float amp = 0.0f;
-};
 
 struct PlatePage::Impl
 {
@@ -227,10 +224,12 @@ struct PlatePage::Impl
     void releasePointer();
     static V figureOrigin(int figure);
     V handleOnPage(int index) const;
-    // The last handle in build order whose ring is within reach of p, or -1.
+    // The handle whose ring is nearest p within reach (the later in build
+    // order on a tie), or -1.
     int handleAt(juce::Point<float> p) const;
-    // handleAt, else the hovered handle while p is where its ring was when
-    // the hover began, else -1.
+    // Whether p is within reach of where the hovered ring was last found.
+    bool overHoverSpot(juce::Point<float> p) const;
+    // handleAt, else the hovered handle while p is over its hover spot, else -1.
     int handleUnder(juce::Point<float> p) const;
     void hoverAt(juce::Point<float> p);
     void grabHandle(int index, juce::Point<float> p);
@@ -294,7 +293,7 @@ struct PlatePage::Impl
     };
     mutable HandleShapes handleShapes;
     int hoverHandle = -1;
-    V hoverSpot; // page point of the hovered ring when the hover began
+    std::optional<V> hoverSpot; // page point of the hovered ring when last found under the pointer
     std::optional<Drag> drag;
     bool sliderDrag = false;
     juce::String status;

@@ -56,22 +56,31 @@ void poseSinging(PlatePage& page, double hz, double amp)
     state.airFill = 0.62; // a phrase in, the air sacs half spent
 }
 
+std::optional<FeedReading> songToPose(const PlateFeed& feed)
+{
+    std::optional<FeedReading> loudest, newest;
+    walkFeedBack(feed, [&loudest, &newest](float hz, float amp, double t) {
+        if (!voiced(hz, amp))
+            return true;
+        if (t > kPoseWindowSeconds)
+        {
+            newest = FeedReading { hz, amp };
+            return false;
+        }
+        if (!loudest.has_value() || amp > loudest->amp)
+            loudest = FeedReading { hz, amp };
+        return true;
+    });
+    return loudest.has_value() ? loudest : newest;
+}
+
 bool poseSingingFromFeed(PlatePage& page)
 {
-    PlatePage::Impl& state = page.state();
-    const PlateFeed& feed = state.processor.plateFeed();
-    const std::uint32_t count = feed.writeCount.load(std::memory_order_acquire);
-    for (std::uint32_t back = 0; back < std::min(count, kTraceMaxEntries); ++back)
-    {
-        const PlateFeed::Entry& e = feed.newest(count, back);
-        const float hz = e.f.load(std::memory_order_relaxed);
-        const float amp = e.a.load(std::memory_order_relaxed);
-        if (!voiced(hz, amp))
-            continue;
-        poseSinging(page, static_cast<double>(hz), static_cast<double>(amp));
-        return true;
-    }
-    return false;
+    const auto song = songToPose(page.state().processor.plateFeed());
+    if (!song.has_value())
+        return false;
+    poseSinging(page, static_cast<double>(song->hz), static_cast<double>(song->amp));
+    return true;
 }
 
 bool writePng(const juce::Image& image, const juce::File& file)

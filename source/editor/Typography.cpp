@@ -102,10 +102,10 @@ LaidOut layoutNow(const juce::String& s, Type type)
     LaidOut out;
     const juce::String shown = typeSpec(type).capitals ? s.toUpperCase() : s;
     out.glyphs.addCurtailedLineOfText(typeFont(type), shown, 0.0f, 0.0f, 1.0e10f, false);
-    const auto box = out.glyphs.getBoundingBox(0, -1, true);
-    out.width = box.getWidth();
+    out.box = out.glyphs.getBoundingBox(0, -1, true);
+    out.width = out.box.getWidth();
     // Outlines may reach past their boxes (italics, accents): half a height to spare.
-    out.ink = box.expanded(0.5f * typeSpec(type).height);
+    out.ink = out.box.expanded(0.5f * typeSpec(type).height);
     return out;
 }
 

@@ -61,6 +61,7 @@ struct LaidOut
 {
     juce::GlyphArrangement glyphs; // one line at x 0, baseline 0
     float width = 0.0f;            // bounding box of all glyphs, white space included
+    juce::Rectangle<float> box;    // that box, from the face's ascent to its descent
     juce::Rectangle<float> ink;    // where the glyphs can leave ink, about the same origin
 };
 

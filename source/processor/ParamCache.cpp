@@ -2,10 +2,16 @@
 
 #include <cmath>
 
-void ParamCache::fill(juce::AudioProcessorValueTreeState& tree)
+ParamCache::ParamCache(juce::AudioProcessorValueTreeState& tree) : pointers(pointersOf(tree))
 {
-    for (size_t k = 0; k < pointers.size(); ++k)
-        pointers[k] = tree.getRawParameterValue(juce::String(std::string(fenwip::kParamTable[k].id)));
+}
+
+ParamCache::Pointers ParamCache::pointersOf(juce::AudioProcessorValueTreeState& tree)
+{
+    Pointers found {};
+    for (size_t k = 0; k < found.size(); ++k)
+        found[k] = tree.getRawParameterValue(juce::String(std::string(fenwip::kParamTable[k].id)));
+    return found;
 }
 
 std::atomic<float>* ParamCache::raw(int row) const noexcept

@@ -11,11 +11,14 @@
 // value, so the audio thread reads parameters without lookups, locks or
 // allocation. Every reader has a default: an absent parameter, or a value
 // that is not finite (a restored "nan", say), reads as the row's default.
+// The table is filled once, with the processor, and never written again:
+// the audio thread and the editor's tick read it unsynchronised from any
+// thread, also while the host prepares.
 class ParamCache
 {
 public:
-    // Message thread, while no block is processed. Idempotent.
-    void fill(juce::AudioProcessorValueTreeState& tree);
+    // Message thread, after the tree holds its parameters.
+    explicit ParamCache(juce::AudioProcessorValueTreeState& tree);
 
     std::atomic<float>* raw(int row) const noexcept;
 
@@ -36,5 +39,8 @@ public:
     int oversamplingFactor() const noexcept;
 
 private:
-    std::array<std::atomic<float>*, fenwip::kNumParams> pointers {};
+    using Pointers = std::array<std::atomic<float>*, fenwip::kNumParams>;
+    static Pointers pointersOf(juce::AudioProcessorValueTreeState& tree);
+
+    const Pointers pointers;
 };

@@ -21,9 +21,8 @@ std::string_view resourceText(const char* data, int size)
 
 OrvaneAudioProcessor::OrvaneAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, "PARAMS", createParameterLayout())
+      parameters(*this, nullptr, "PARAMS", createParameterLayout()), cache(parameters)
 {
-    cache.fill(parameters);
     loadBanks();
     createPresetManager();
 }
@@ -53,7 +52,6 @@ bool OrvaneAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) co
 
 void OrvaneAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
 {
-    cache.fill(parameters);
     const double rate = sampleRate > 0.0 ? sampleRate : 48000.0;
     const int bufferLength = juce::jmax(kMinimumBufferLength, maximumBlockSize);
 

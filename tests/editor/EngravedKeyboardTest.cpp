@@ -118,6 +118,32 @@ TEST(EngravedKeyboard, DraggingAlongTheTopEdgeKeepsEveryNoteAudible)
         EXPECT_FALSE(screen.processor.getKeyboardState().isNoteOn(1, note)) << note;
 }
 
+TEST(EngravedKeyboard, ADragAboveTheKeysPlaysNoKeyUnderIt)
+{
+    ASSERT_TRUE(orvane::test::hasDisplay());
+    OnScreenEditor screen;
+    PlateKeys& keys = keysOf(screen);
+    auto at = [&keys](int note, float y) { return pointerAt(keys, { keys.getRectangleForKey(note).getCentreX(), y }); };
+    // The framework takes a point to whole units: -0.5 would still be on the keys.
+    for (const float above : { -1.0f, -20.0f })
+    {
+        SCOPED_TRACE(above);
+        NoteLog notes(screen.processor.getKeyboardState());
+        keys.mouseDown(at(60, 40.0f));
+        keys.mouseDrag(at(60, above)); // up off the keys
+        keys.mouseDrag(at(64, above)); // along above them
+        keys.mouseDrag(at(67, above));
+        keys.mouseDrag(at(65, 40.0f)); // and back down onto them
+        keys.mouseUp(at(65, 40.0f));
+        juce::StringArray played;
+        for (const auto& n : notes.notes)
+            played.add((n.on ? "on " : "off ") + juce::String(n.note));
+        EXPECT_EQ(played.joinIntoString(", "), "on 60, off 60, on 65, off 65");
+        for (int note = 0; note < 128; ++note)
+            EXPECT_FALSE(screen.processor.getKeyboardState().isNoteOn(1, note)) << note;
+    }
+}
+
 TEST(EngravedKeyboard, HostNotesOnAnyChannelLightTheKeysOchre)
 {
     PlateOnProcessor f;

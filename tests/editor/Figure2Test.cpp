@@ -182,6 +182,52 @@ TEST(Fig2Notes, LipsBoneAndSides)
         EXPECT_EQ(row.actual, juce::String::fromUTF8(row.expected));
 }
 
+TEST(Fig2Notes, SideRemarksStandClearOfTheBronchiAndTheTwinHandle)
+{
+    // Room kept from the walls (drawn 2 wide) and from the handle's ring (radius 15, drawn 1 wide).
+    constexpr float kWallReach = 1.0f + 1.5f, kRingReach = 15.5f + 1.5f;
+    auto quad = [](bool left) {
+        std::vector<V> corners { outerWall(0.0), outerWall(128.0), innerWall(128.0), innerWall(0.0) };
+        if (!left)
+            for (V& c : corners)
+                c = mirrored(c);
+        return corners;
+    };
+    // The box meets the polygon's outline (a remark wholly inside a bronchus cannot happen here: it is wider).
+    auto overlaps = [](const std::vector<V>& polygon, juce::Rectangle<float> box) {
+        for (size_t k = 0; k < polygon.size(); ++k)
+        {
+            const V a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+            const juce::Line<float> edge(juce::Point<float>(static_cast<float>(a.x), static_cast<float>(a.y)),
+                                         juce::Point<float>(static_cast<float>(b.x), static_cast<float>(b.y)));
+            if (box.contains(edge.getStart()) || box.intersects(edge))
+                return true;
+        }
+        return false;
+    };
+    for (const double twin : { -12.0, -7.0, 0.0, 3.0, 7.0, 12.0 })
+        for (const bool left : { true, false })
+        {
+            const juce::String remark = sideRemark(left, twin);
+            SCOPED_TRACE(remark);
+            const LaidOut laid = layoutNow(remark, Type::Small);
+            const V at = sideRemarkAt(left);
+            ASSERT_LE(laid.width, 2.0f * 109.0f); // set at its own width, not squeezed
+            const juce::Rectangle<float> box = laid.box.translated(static_cast<float>(at.x) - 0.5f * laid.width,
+                                                                   static_cast<float>(at.y));
+            EXPECT_FALSE(overlaps(quad(left), box.expanded(kWallReach)));
+            const V ring = twinHandlePos(twin);
+            const juce::Point<float> centre(static_cast<float>(ring.x), static_cast<float>(ring.y));
+            EXPECT_GT(centre.getDistanceFrom(box.getConstrainedPoint(centre)), kRingReach);
+            const juce::String label = left ? "Left side" : "Right side";
+            const LaidOut labelLaid = layoutNow(label, Type::Label);
+            const V labelAt = sideLabelAt(left);
+            EXPECT_FALSE(box.intersects(labelLaid.box.translated(static_cast<float>(labelAt.x) - 0.5f * labelLaid.width,
+                                                                 static_cast<float>(labelAt.y))));
+            EXPECT_TRUE(juce::Rectangle<float>(0.0f, 0.0f, 526.0f, 300.0f).reduced(4.0f).contains(box));
+        }
+}
+
 TEST(Fig2Handles, Positions)
 {
     const V right { -kBronchusDir.x, kBronchusDir.y };

@@ -2,6 +2,7 @@
 // they show in the state after one step, the capped step, the state key,
 // the tick's own rate and the regions it repaints.
 #include "AnimatedPlate.h"
+#include "AnimationCycles.h"
 #include "PreparedBirds.h"
 
 #include <gtest/gtest.h>
@@ -156,7 +157,7 @@ TEST(PlateAnimation, TimeConstantsShowInTheStateAfterOneStep)
               p.state().silence = 0.1;
               p.state().airFill = 0.5;
           },
-          0.05, [](const PlatePage::Impl& s) { return s.airFlowPhase; }, -13.0 },
+          0.05, [](const PlatePage::Impl& s) { return s.airFlowPhase; }, kAirFlowCycle - 13.0 }, // kept within its cycle
         { "a blink shuts the eye for 0.11 s",
           [](AnimatedPlate& p) { p.state().nextBlink = 0.01; }, 0.05,
           [](const PlatePage::Impl& s) { return s.blinkLeft; }, 0.11 },

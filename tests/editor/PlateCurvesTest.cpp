@@ -288,6 +288,44 @@ TEST(Fig4, CorruptDurationsDoNotStallTheWalk)
         ASSERT_TRUE(std::isfinite(p.x) && p.x <= 962.0f && p.x >= 34.0f);
 }
 
+TEST(Fig4, ThePenKeepsOutOfItsCaption)
+{
+    // Five seconds at 11 kHz: the pen runs at the caption's height, right across it.
+    FakePlateHost host;
+    host.sing(11000.0f, 0.2f, 480, 500);
+    PlatePage page(host);
+    const juce::Rectangle<float> caption = fig4CaptionBox();
+    // It holds the caption: "Fig. 4." and the words, ending at x 1002, on the baseline 876.
+    EXPECT_GE(caption.getWidth(), layoutNow("Fig. 4.", Type::CaptionMark).width
+                                      + layoutNow("The song as the pen writes it (pitch against time)", Type::Caption).width);
+    EXPECT_TRUE(caption.contains(1001.0f, 875.0f));
+    EXPECT_TRUE(kFig4Region.contains(caption.getTopLeft()));
+
+    for (const float scale : { 1.0f, 1.5f })
+    {
+        SCOPED_TRACE(scale);
+        juce::Image image(juce::Image::ARGB, juce::roundToInt(1600 * scale), juce::roundToInt(1067 * scale), true);
+        {
+            juce::Graphics g(image);
+            g.addTransform(juce::AffineTransform::scale(scale));
+            page.state().paintFig4(g);
+        }
+        const juce::Rectangle<int> inside = (caption * scale).getSmallestIntegerContainer().reduced(1);
+        int underCaption = 0, besideCaption = 0;
+        for (int y = inside.getY(); y < inside.getBottom(); ++y)
+            for (int x = juce::roundToInt(80 * scale); x < inside.getRight(); ++x)
+            {
+                const bool inked = image.getPixelAt(x, y).getAlpha() > 0;
+                underCaption += inked && x >= inside.getX() ? 1 : 0;
+                besideCaption += inked && x < inside.getX() - juce::roundToInt(3 * scale) ? 1 : 0;
+            }
+        EXPECT_EQ(underCaption, 0);
+        EXPECT_GT(besideCaption, 100); // the pen does write at that height, left of the caption
+        if (underCaption != 0)
+            writePng(image, juce::File(ORVANE_EDITOR_TEST_OUTPUT).getChildFile("fig4_pen_under_caption.png"));
+    }
+}
+
 TEST(Panel, TuningReadoutRoundsHalfToEven)
 {
     const std::pair<double, const char*> cases[] = { { 0.125, "12 %" }, { 0.375, "38 %" }, { 1.0, "100 %" },

@@ -2,6 +2,7 @@
 // real processor: begins and ends alternate per parameter, every value the
 // plate writes lies inside a gesture, and a press never leaves one open.
 #include "GestureLog.h"
+#include "HandleDrag.h"
 #include "PlateFixture.h"
 #include "PreparedBirds.h"
 
@@ -191,25 +192,130 @@ TEST(PointerGestures, EveryActionOpensAndClosesWhatItWrites)
     }
 }
 
-TEST(PointerGestures, OverlappingRingsGiveTheLaterHandle)
+TEST(PointerGestures, OverlappingRingsGiveTheNearestHandleATieTheLater)
 {
+    // The pouch's ring 12 units right of the beak's: both reach the pointer
+    // anywhere between them.
+    struct Case
+    {
+        const char* what;
+        float dx; // from the beak's ring towards the pouch's
+        int handle;
+        const char* id;
+    };
+    const Case cases[] = {
+        { "on the beak's ring", 0.0f, 0, "anat.beak_mm" },
+        { "nearer the beak's", 5.0f, 0, "anat.beak_mm" },
+        { "half-way: the later", 6.0f, 2, "anat.pouch" },
+        { "nearer the pouch's", 7.0f, 2, "anat.pouch" },
+        { "beyond the pouch's", 20.0f, 2, "anat.pouch" },
+        { "left of the beak's, the pouch's out of reach", -10.0f, 0, "anat.beak_mm" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlateOnProcessor f;
+        f.setPlain("anat.beak_mm", 5.0f);
+        f.setPlain("anat.pouch", 2.0f);
+        f.run(0.1);
+        auto& s = f.state();
+        s.handles[0].pos = { 400.0, 300.0 }; // whole units: the half-way point is a true tie
+        s.handles[2].pos = { 412.0, 300.0 };
+        const Point at = f.handlePoint("beak") + Point(c.dx, 0.0f);
+        f.move(at);
+        EXPECT_EQ(s.hoverHandle, c.handle);
+        EXPECT_EQ(s.statusText(), s.handles[static_cast<size_t>(c.handle)].help);
+        GestureLog log(f.processor);
+        f.down(at);
+        f.up(at);
+        EXPECT_EQ(log.count(Kind::Begin, c.id), 1);
+        f.doubleClick(at);
+        ASSERT_TRUE(s.morph.has_value());
+        const bool beakBack = s.morph->to.beak_mm == 8.0, pouchBack = s.morph->to.pouch == 1.0;
+        EXPECT_EQ(beakBack, c.handle == 0);
+        EXPECT_EQ(pouchBack, c.handle == 2);
+    }
+}
+
+TEST(PointerGestures, TheShortestBeakIsGrabbedByItsOwnRing)
+{
+    // At 3.5 mm the gape's ring lies within reach of the beak's.
     PlateOnProcessor f;
-    f.run(0.1);
+    f.setPlain("anat.beak_mm", 3.5f);
+    f.run(0.5);
     f.paint();
     auto& s = f.state();
-    s.handles[2].pos = s.handles[0].pos; // pouch onto the beak
-    s.handles[2].pos.x += 12.0;
-    const Point between = f.handlePoint("beak") + Point(6.0f, 0.0f);
-    f.move(between);
-    EXPECT_EQ(s.hoverHandle, 2);
-    EXPECT_EQ(s.statusText(), s.handles[2].help);
-    GestureLog log(f.processor);
-    f.down(between);
-    ASSERT_TRUE(s.drag.has_value());
-    EXPECT_EQ(s.drag->handle, 2);
-    f.up(between);
-    EXPECT_EQ(log.count(Kind::Begin, "anat.pouch"), 1);
-    EXPECT_EQ(log.count(Kind::Begin, "anat.beak_mm"), 0);
+    const Point beak = f.handlePoint("beak"), gape = f.handlePoint("gape");
+    ASSERT_LT(beak.getDistanceFrom(gape), kHandleHitRadius);
+    const struct
+    {
+        const char* what;
+        Point at;
+        int handle;
+        const char* id;
+    } cases[] = {
+        { "on the beak's ring", beak, 0, "anat.beak_mm" },
+        { "a little off it, away from the gape's", beak + (beak - gape) * 0.2f, 0, "anat.beak_mm" },
+        { "on the gape's ring", gape, 1, "anat.gape" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        f.move(c.at);
+        EXPECT_EQ(s.hoverHandle, c.handle);
+        GestureLog log(f.processor);
+        f.down(c.at);
+        ASSERT_TRUE(s.drag.has_value());
+        EXPECT_EQ(s.drag->handle, c.handle);
+        f.up(c.at);
+        EXPECT_EQ(log.count(Kind::Begin, c.id), 1);
+    }
+    // A double-click on the beak's ring puts the beak back, not the gape.
+    f.doubleClick(beak);
+    ASSERT_TRUE(s.morph.has_value());
+    EXPECT_EQ(s.morph->to.beak_mm, 8.0);
+    EXPECT_EQ(s.morph->to.gape, s.current.gape);
+    f.run(0.7);
+    EXPECT_EQ(f.processor.anatomyParams().beak_mm, 8.0);
+}
+
+TEST(PointerGestures, WhereADraggedRingWasIsBarePlateAfterTheRelease)
+{
+    // The buzz ring moves 30 units down as the pointer drags it 42.
+    const struct
+    {
+        const char* what;
+        Point offset; // of the press from where the ring was before the drag
+        bool grabs;
+    } cases[] = {
+        { "where the ring was", { 0.0f, 0.0f }, false },
+        { "above where it was", { 0.0f, -15.0f }, false },
+        { "beside where it was", { 15.0f, 0.0f }, false },
+        { "on the ring where it is now", { 0.0f, 30.0f }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlateOnProcessor f;
+        f.run(0.1);
+        f.paint();
+        auto& s = f.state();
+        const Point before = f.handlePoint("buzz");
+        f.move(before);
+        f.down(before);
+        f.dragTo(before + Point(0.0f, 42.0f));
+        f.up(before + Point(0.0f, 42.0f));
+        f.run(0.1);
+        f.paint();
+        ASSERT_NEAR(f.handlePoint("buzz").y, before.y + 30.0f, 1e-3);
+
+        const Point at = before + c.offset;
+        f.move(at);
+        f.down(at);
+        EXPECT_EQ(s.drag.has_value(), c.grabs);
+        EXPECT_EQ(s.hoverHandle, c.grabs ? 9 : -1);
+        f.up(at);
+    }
 }
 
 TEST(PointerGestures, AHandleOnAButtonWinsTheHoverAndThePress)
@@ -312,4 +418,21 @@ TEST(PointerGestures, AHoveredRingThatGlidesAwayStaysHoveredWherePointedAt)
     ASSERT_TRUE(s.drag.has_value());
     EXPECT_EQ(s.drag->handle, 1);
     f.up(again);
+}
+
+TEST(PointerGestures, ADoubleClickFindsAHoveredRingThatGlidedAway)
+{
+    PlateOnProcessor f;
+    f.setPlain("anat.gape", 0.8f);
+    f.run(0.1);
+    auto& s = f.state();
+    ASSERT_EQ(s.current.gape, 0.8f);
+    s.handles[1].pos = { 100.0, 600.0 }; // the gape's ring, clear of the others
+    const Point spot = f.handlePoint("gape") + Point(10.0f, 0.0f);
+    f.move(spot);
+    ASSERT_EQ(s.hoverHandle, 1);
+    s.handles[1].pos.y += 30.0; // the beak opens under the resting pointer
+    f.doubleClick(spot);
+    ASSERT_TRUE(s.morph.has_value());
+    EXPECT_EQ(s.morph->to.gape, 0.5);
 }

@@ -1,6 +1,8 @@
 #include "ProcessorFixture.h"
 
+#include <atomic>
 #include <limits>
+#include <thread>
 
 using ParamCacheTest = ProcessorFixture;
 namespace row = fenwip::row;
@@ -68,4 +70,31 @@ TEST_F(ParamCacheTest, AnatomyParamsDefaultsAndLiveValues)
         EXPECT_DOUBLE_EQ(actual[i], expected[i]) << i;
     setPlain("anat.beak_mm", 12.0f);
     EXPECT_NEAR(processor->anatomyParams().beak_mm, 12.0, 1.0e-5);
+}
+
+TEST_F(ParamCacheTest, APreparationLeavesTheTableThatTheEditorReads)
+{
+    // A host may prepare on a thread of its own while the editor's tick reads
+    // the anatomy through the table on the message thread.
+    setPlain("anat.beak_mm", 12.0f);
+    std::atomic<bool> prepared { false };
+    std::thread host([this, &prepared] {
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            processor->prepareToPlay(rate, 512);
+        prepared = true;
+    });
+    long reads = 0, wrong = 0;
+    while (!prepared)
+    {
+        wrong += std::abs(processor->anatomyParams().beak_mm - 12.0) < 1.0e-5 ? 0 : 1;
+        ++reads;
+    }
+    host.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(wrong, 0);
+    for (int k = 0; k < fenwip::kNumParams; ++k)
+        EXPECT_EQ(processor->rawParam(k), processor->getParameterTree().getRawParameterValue(
+                                              juce::String(std::string(fenwip::kParamTable[(size_t) k].id))))
+            << k;
+    processor->releaseResources();
 }
