@@ -4,7 +4,8 @@ add_library(atlasgen_lib STATIC
   atlasgen/OscillationProbe.cpp
   atlasgen/ActivationScan.cpp
   atlasgen/AtlasBuilder.cpp
-  atlasgen/AtlasSource.cpp)
+  atlasgen/AtlasSource.cpp
+  atlasgen/TailScan.cpp)
 target_include_directories(atlasgen_lib PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_compile_options(atlasgen_lib PRIVATE ${FENWIP_WARNINGS})
 find_package(Threads REQUIRED)

@@ -70,12 +70,8 @@ TEST_P (SyllableTails, KeepTheSyllablesPitchWhileTheyDieAway)
     }
 }
 
-// At key 84 with motion 1 some syllables end in the bottom few hundred cents
-// of the voice's band, where its lips' pitch still moves by several hundred
-// cents as they fall quiet, however the tension follows them: about one tail
-// in six there.
 INSTANTIATE_TEST_SUITE_P (LeashOne, SyllableTails,
-                          ::testing::Values (TailCase { "Key84Motion1", 84, "1", 5 },
+                          ::testing::Values (TailCase { "Key84Motion1", 84, "1", 10 },
                                              TailCase { "Key84Motion03", 84, "0.3", 10 },
                                              TailCase { "Key100Motion1", 100, "1", 10 },
                                              TailCase { "Key100Motion03", 100, "0.3", 10 }),

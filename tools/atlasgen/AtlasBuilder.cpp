@@ -15,6 +15,7 @@ namespace {
 using fenwip::control::InverseMap;
 using fenwip::generated::kAtlasColumns;
 using fenwip::generated::kAtlasRows;
+using fenwip::generated::kAtlasTailRows;
 
 constexpr float kNoValue = std::numeric_limits<float>::quiet_NaN();
 
@@ -97,6 +98,26 @@ void parallelFor(int count, int threads, Work work)
 
 } // namespace
 
+void fillTailRise(AtlasTables& tables, const AtlasRecipe& recipe, int column)
+{
+    const double lo = tables.alphaLo[static_cast<std::size_t>(column)];
+    const double hi = tables.alphaHi[static_cast<std::size_t>(column)];
+    if (!std::isfinite(lo) || !std::isfinite(hi))
+        return;
+    const double fullBreath = 0.45 + recipe.tail.bias;
+    const int row = static_cast<int>(std::lround(InverseMap::fractionalRow(std::min(0.5 * (lo + hi), fullBreath))));
+    const double startBeta = tables.beta[static_cast<std::size_t>(row * kAtlasColumns + column)];
+    const double step = InverseMap::kRowStep;
+    const auto cycles = ringDown(InverseMap::columnNu(column), InverseMap::rowAlpha(row), startBeta,
+                                 lo - step * (kAtlasTailRows - 1), recipe.tail);
+    const double atLowest = tensionAt(cycles, lo);
+    if (!std::isfinite(atLowest))
+        return;
+    for (int d = 0; d < kAtlasTailRows; ++d)
+        tables.tailRise[static_cast<std::size_t>(d * kAtlasColumns + column)] =
+            static_cast<float>(tensionAt(cycles, lo - step * d) - atLowest);
+}
+
 double fineAlpha(int k, int stepsPerRow)
 {
     if (k % stepsPerRow == 0)
@@ -110,6 +131,7 @@ AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const Atla
     tables.alphaLo.assign(kAtlasColumns, kNoValue);
     tables.alphaHi.assign(kAtlasColumns, kNoValue);
     tables.beta.assign(static_cast<std::size_t>(kAtlasRows * kAtlasColumns), kNoValue);
+    tables.tailRise.assign(static_cast<std::size_t>(kAtlasTailRows * kAtlasColumns), kNoValue);
     parallelFor(kAtlasColumns - recipe.firstColumn, threads, [&](int i) {
         const int column = recipe.firstColumn + i;
         const double nu = InverseMap::columnNu(column);
@@ -120,6 +142,7 @@ AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const Atla
                 static_cast<float>(refinedTensionForNu(scan, recipe.tensions, nu, recipe.probe, recipe.refineProbes));
         }
         fillRange(tables, scans, recipe, column);
+        fillTailRise(tables, recipe, column);
     });
     return tables;
 }

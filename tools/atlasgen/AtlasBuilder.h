@@ -1,18 +1,21 @@
 #pragma once
 
 #include "ActivationScan.h"
+#include "TailScan.h"
 
 #include <vector>
 
 namespace atlasgen {
 
-// The three atlas tables in the engine's layout (row = activation, column =
-// nu, row-major), NaN where there is no value.
+// The atlas tables in the engine's layout (row = activation, or depth below
+// the range for tailRise; column = nu; row-major), NaN where there is no
+// value.
 struct AtlasTables
 {
     std::vector<float> alphaLo;
     std::vector<float> alphaHi;
     std::vector<float> beta;
+    std::vector<float> tailRise;
 };
 
 struct AtlasRecipe
@@ -31,6 +34,8 @@ struct AtlasRecipe
     double rangeMargin = 0.03;
     // Probes that narrow each tension entry inside its scan interval.
     int refineProbes = 2;
+    // How the tail rises are measured.
+    TailRecipe tail{};
 };
 
 // Scans every activation (on threads, each scan independent of the others, so
@@ -40,6 +45,12 @@ AtlasTables buildAtlas(const AtlasRecipe& recipe, int threads);
 // Derives the tables from finished scans, one per fine activation step,
 // probing further to narrow each tension entry.
 AtlasTables tablesFromScans(const std::vector<ActivationScan>& scans, const AtlasRecipe& recipe, int threads);
+
+// Fills column's tail rises from its range and tensions: lips rung down
+// from the middle of the range (at most the activation of a full envelope)
+// hold nu with these tensions, each row's taken relative to the tension at
+// the range's lowest activation. Left NaN without a range.
+void fillTailRise(AtlasTables& tables, const AtlasRecipe& recipe, int column);
 
 // The activation of fine step k (row steps coincide with the engine's rows).
 double fineAlpha(int k, int stepsPerRow);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace atlasgen {
@@ -27,6 +28,8 @@ const TableField kFields[] = {
     {"kAtlasAlphaHi", "kAtlasColumns", &AtlasTables::alphaHi, fenwip::generated::kAtlasColumns},
     {"kAtlasBetaOfAlphaNu", "kAtlasRows * kAtlasColumns", &AtlasTables::beta,
      std::size_t(fenwip::generated::kAtlasRows) * fenwip::generated::kAtlasColumns},
+    {"kAtlasTailRise", "kAtlasTailRows * kAtlasColumns", &AtlasTables::tailRise,
+     std::size_t(fenwip::generated::kAtlasTailRows) * fenwip::generated::kAtlasColumns},
 };
 
 void writeTable(std::ostringstream& out, const TableField& field, const std::vector<float>& values)
@@ -38,7 +41,12 @@ void writeTable(std::ostringstream& out, const TableField& field, const std::vec
         if (std::isnan(values[i]))
             std::snprintf(number, sizeof number, "%s", kNaNToken);
         else
-            std::snprintf(number, sizeof number, "%.9gf", static_cast<double>(values[i]));
+        {
+            // A whole number needs its point to take the float suffix.
+            std::snprintf(number, sizeof number, "%.9g", static_cast<double>(values[i]));
+            const bool whole = std::strpbrk(number, ".e") == nullptr;
+            std::snprintf(number + std::strlen(number), sizeof number - std::strlen(number), "%s", whole ? ".0f" : "f");
+        }
         const bool lineEnd = (i + 1) % kValuesPerLine == 0 || i + 1 == values.size();
         out << (i % kValuesPerLine == 0 ? "    " : " ") << number << "," << (lineEnd ? "\n" : "");
     }

@@ -6,7 +6,7 @@
 
 namespace atlasgen {
 
-// The C++ source that defines the three tables of fenwip::generated.
+// The C++ source that defines the atlas tables of fenwip::generated.
 std::string atlasSource(const AtlasTables& tables);
 
 // Reads the tables back from such a source; false with a message in error

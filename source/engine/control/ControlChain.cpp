@@ -62,6 +62,7 @@ struct ControlChain::Step
     InverseMap::Result result;
     double alpha = 0.0;
     double beta = 0.3;
+    double noiseShare = 1.0; // of the tension noise (a dying syllable's fades)
 };
 
 void ControlChain::deriveStepFactors() noexcept
@@ -299,6 +300,7 @@ void ControlChain::followDyingTail(Step& s) noexcept
         return;
     const double alphaNow = 0.55 * env - 0.1 + alphaBias;
     s.beta = tensionBelowMap(s.result, alphaNow, s.beta);
+    s.noiseShare = tailNoiseShare(s.result, alphaNow);
 }
 
 std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
@@ -373,7 +375,7 @@ ControlFrame ControlChain::frameFor(const PerformInputs& in, const GestureFrame&
     f.alphaOffsetL = f.alphaOffsetR = clampToFloat(alphaBias, -kMaxAlphaOffset, kMaxAlphaOffset);
     f.oecFreqHz = (float) oecHz;
     f.beakGape = clampToFloat(gape, 0.0, 1.0);
-    f.tensionSigma = (float) registerTensionSigma(in.paramFrame.tensionSigma, s.position);
+    f.tensionSigma = (float) (s.noiseShare * registerTensionSigma(in.paramFrame.tensionSigma, s.position));
     return f;
 }
 

@@ -15,6 +15,8 @@ using generated::kAtlasAlphaLo;
 using generated::kAtlasBetaOfAlphaNu;
 using generated::kAtlasColumns;
 using generated::kAtlasRows;
+using generated::kAtlasTailRise;
+using generated::kAtlasTailRows;
 
 constexpr int kLastColumn = kAtlasColumns - 1;
 constexpr int kLastRow = kAtlasRows - 1;
@@ -26,11 +28,12 @@ bool usableColumn(int c) noexcept
     return std::isfinite(kAtlasAlphaLo[c]) && std::isfinite(kAtlasAlphaHi[c]);
 }
 
-// The tension of row r between columns m and m + 1 (capped) at fraction t,
-// taking the one finite neighbour when the other is NaN.
-double columnValue(int row, int m, double t) noexcept
+// The value of row r of table (a row-major atlas table) between columns m
+// and m + 1 (capped) at fraction t, taking the one finite neighbour when the
+// other is NaN.
+double columnValue(const float* table, int row, int m, double t) noexcept
 {
-    const float* line = kAtlasBetaOfAlphaNu + row * kAtlasColumns;
+    const float* line = table + row * kAtlasColumns;
     const double a = line[m];
     const double b = line[std::min(m + 1, kLastColumn)];
     const bool aFinite = std::isfinite(a);
@@ -53,7 +56,7 @@ double searchOutward(int h, int h2, int m, double t) noexcept
         {
             if (row < 0 || row > kLastRow)
                 continue;
-            const double value = columnValue(row, m, t);
+            const double value = columnValue(kAtlasBetaOfAlphaNu, row, m, t);
             if (std::isfinite(value))
                 return value;
         }
@@ -174,8 +177,8 @@ double InverseMap::lookupBeta(double alpha, double nu) noexcept
     Cell c;
     if (!locate(alpha, nu, c))
         return std::nan("");
-    const double d = columnValue(c.h, c.m, c.t);
-    const double e = columnValue(c.h2, c.m, c.t);
+    const double d = columnValue(kAtlasBetaOfAlphaNu, c.h, c.m, c.t);
+    const double e = columnValue(kAtlasBetaOfAlphaNu, c.h2, c.m, c.t);
     const bool dFinite = std::isfinite(d);
     const bool eFinite = std::isfinite(e);
     if (dFinite && eFinite)
@@ -187,12 +190,27 @@ double InverseMap::lookupBeta(double alpha, double nu) noexcept
     return searchOutward(c.h, c.h2, c.m, c.t);
 }
 
+double InverseMap::lookupTailRise(double depth, double nu) noexcept
+{
+    const double col = fractionalColumn(nu);
+    if (!std::isfinite(col) || !std::isfinite(depth))
+        return std::nan("");
+    const int m = static_cast<int>(col);
+    const double t = col - m;
+    const double row = std::clamp(depth / kRowStep, 0.0, static_cast<double>(kAtlasTailRows - 1));
+    const int h = static_cast<int>(row);
+    const int h2 = std::min(h + 1, kAtlasTailRows - 1);
+    const double s = row - h;
+    return (1.0 - s) * columnValue(kAtlasTailRise, h, m, t) + s * columnValue(kAtlasTailRise, h2, m, t);
+}
+
 bool InverseMap::hasNeighbourTension(double alpha, double nu) noexcept
 {
     Cell c;
     if (!locate(alpha, nu, c))
         return false;
-    return std::isfinite(columnValue(c.h, c.m, c.t)) || std::isfinite(columnValue(c.h2, c.m, c.t));
+    return std::isfinite(columnValue(kAtlasBetaOfAlphaNu, c.h, c.m, c.t))
+           || std::isfinite(columnValue(kAtlasBetaOfAlphaNu, c.h2, c.m, c.t));
 }
 
 InverseMap::Result InverseMap::solve(double nu, double position, double alphaTarget, double alphaBlend,

@@ -59,6 +59,13 @@ public:
     // neighbouring rows have none; NaN when none is found.
     static double lookupBeta(double alpha, double nu) noexcept;
 
+    // How much more tension than at the lowest activation that sounds nu
+    // holds nu on ringing lips whose activation has fallen depth below it as
+    // the breath dies away (the generated tail rises, interpolated over depth
+    // and columns; depths beyond the table take its last row, a negative
+    // depth its first); NaN where nu has no range.
+    static double lookupTailRise(double depth, double nu) noexcept;
+
     // Whether a row on either side of alpha has a tension at nu, so that
     // lookupBeta needs no outward search there.
     static bool hasNeighbourTension(double alpha, double nu) noexcept;

@@ -1,5 +1,6 @@
 #include "control/SongTail.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,6 +13,10 @@ namespace
 constexpr double kSungDb = -20.0;
 // A share below this is gone: the rest of the way back is under a cent.
 constexpr double kGoneShare = 1e-3;
+// How far above the lowest activation of the range the tension noise of a
+// dying syllable begins to fade (picked by measurement: closer, the noise
+// still throws the pitch of tails at the bottom of the band about).
+constexpr double kNoiseFadeActivations = 0.03;
 } // namespace
 
 void SongTail::reset() noexcept
@@ -57,13 +62,17 @@ GestureFrame SongTail::hear(const GestureFrame& g, bool songLeads, double glideK
 
 double tensionBelowMap(const InverseMap::Result& result, double alpha, double fallback) noexcept
 {
-    if (!result.hasRange || !(alpha < result.lo) || !(result.hi > result.lo))
+    if (!result.hasRange || !(alpha < result.lo))
         return fallback;
     const double atLowest = InverseMap::lookupBeta(result.lo, result.nuUsed);
-    const double atHighest = InverseMap::lookupBeta(result.hi, result.nuUsed);
-    if (!std::isfinite(atLowest) || !std::isfinite(atHighest))
-        return fallback;
-    const double slope = (atHighest - atLowest) / (result.hi - result.lo);
-    return atLowest + slope * (alpha - result.lo);
+    const double rise = InverseMap::lookupTailRise(result.lo - alpha, result.nuUsed);
+    return std::isfinite(atLowest) && std::isfinite(rise) ? atLowest + rise : fallback;
+}
+
+double tailNoiseShare(const InverseMap::Result& result, double alpha) noexcept
+{
+    if (!result.hasRange || !std::isfinite(alpha))
+        return 1.0;
+    return std::clamp((alpha - result.lo) / kNoiseFadeActivations, 0.0, 1.0);
 }
 } // namespace fenwip::control

@@ -30,13 +30,20 @@ struct SongTail
     GestureFrame hear(const GestureFrame& g, bool songLeads, double glideKeep, double free, double position) noexcept;
 };
 
-// The tension for a voice whose activation has fallen below the lowest that
-// sustains nu (result's range), as the breath dies away under a syllable's
-// tail: the map has none there, and at the tension of the lowest activation
-// the still ringing lips sag flat, by 150 cents and more before they fall
-// quiet. The line through the map's tensions at the two ends of its range is
-// carried on down instead (measured, it holds more tails within 100 cents
-// than the shallower slope at the bottom of the range). fallback when alpha
-// is not below the range or the map has no tension at its ends.
+// The tension for a voice whose activation alpha has fallen below the
+// lowest that sustains nu (result's range) as the breath dies away under a
+// syllable's tail: the map has none there, and at the tension of the lowest
+// activation the still ringing lips sag flat by 150 cents and more before
+// they fall quiet. The generated tail rise is added to that tension instead
+// (measured on lips rung down from a limit cycle, so it holds the pitch as
+// they die). fallback when alpha is not below the range or there is no
+// tension for it.
 double tensionBelowMap(const InverseMap::Result& result, double alpha, double fallback) noexcept;
+
+// The share of the tension noise still heard as a syllable dies away with
+// activation alpha: all of it well inside result's range, fading to none at
+// its lowest activation. Near there the dying lips' pitch grows many times
+// more sensitive to their tension, and the same noise would throw it about
+// by hundreds of cents just before the syllable falls quiet.
+double tailNoiseShare(const InverseMap::Result& result, double alpha) noexcept;
 } // namespace fenwip::control

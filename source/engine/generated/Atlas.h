@@ -7,6 +7,7 @@ namespace fenwip::generated {
 
 inline constexpr int kAtlasColumns = 256; // the nu axis, logarithmic
 inline constexpr int kAtlasRows = 141;    // the alpha axis, -0.1 .. 0.6
+inline constexpr int kAtlasTailRows = 31; // depths below a column's range, 0 .. 0.15 in row steps
 
 // Per column, the lowest and highest activation that sounds the column's nu;
 // NaN where none does.
@@ -16,5 +17,12 @@ extern const float kAtlasAlphaHi[kAtlasColumns];
 // Row-major (row = alpha, column = nu): the tension at which the oscillator
 // with the row's activation sounds the column's nu; NaN where none does.
 extern const float kAtlasBetaOfAlphaNu[kAtlasRows * kAtlasColumns];
+
+// Row-major (row d = depth 0.005 d below the column's lowest activation,
+// column = nu): how much more tension than at the lowest activation holds
+// the column's nu on lips that were singing, as the breath envelope dies
+// away and the activation falls there (no limit cycle sustains nu so low,
+// but the ringing lips still sound it). NaN where the column has no range.
+extern const float kAtlasTailRise[kAtlasTailRows * kAtlasColumns];
 
 } // namespace fenwip::generated

@@ -194,4 +194,28 @@ TEST(Atlas, MappedControlsSoundTheWantedFrequency)
     RecordProperty("worst_cents", std::to_string(worstCents));
 }
 
+// The tail rises: nothing at the range's lowest activation (so the tension
+// meets the map's there), more tension the further the activation has
+// fallen below it, held beyond the table and before it; none under the band.
+TEST(Atlas, TailRisesStartAtNothingAndGrowBelowTheRange)
+{
+    for (int column = 164; column < kAtlasColumns; column += 13)
+    {
+        SCOPED_TRACE(column);
+        const double nu = InverseMap::columnNu(column);
+        EXPECT_EQ(InverseMap::lookupTailRise(0.0, nu), 0.0);
+        EXPECT_EQ(InverseMap::lookupTailRise(-0.1, nu), 0.0);
+        const double shallow = InverseMap::lookupTailRise(0.02, nu);
+        const double deep = InverseMap::lookupTailRise(0.05, nu);
+        EXPECT_GT(shallow, 0.005);
+        EXPECT_GT(deep, shallow);
+        EXPECT_NEAR(InverseMap::lookupTailRise(1.0, nu), kAtlasTailRise[(kAtlasTailRows - 1) * kAtlasColumns + column], 1e-5);
+        // Halfway between two rows, halfway between their values.
+        const double row = 0.5 * (kAtlasTailRise[2 * kAtlasColumns + column] + kAtlasTailRise[3 * kAtlasColumns + column]);
+        EXPECT_NEAR(InverseMap::lookupTailRise(2.5 * InverseMap::kRowStep, nu), row, 1e-5);
+    }
+    EXPECT_TRUE(std::isnan(InverseMap::lookupTailRise(0.02, InverseMap::columnNu(100))));
+    EXPECT_TRUE(std::isnan(InverseMap::lookupTailRise(std::nan(""), InverseMap::columnNu(200))));
+}
+
 } // namespace

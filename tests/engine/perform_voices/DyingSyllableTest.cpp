@@ -88,10 +88,13 @@ TEST_P(DyingSyllable, KeepsItsPitchWithinAHundredCentsUntilTwentyDecibelsDown)
                             y, (int) kRate);
 }
 
-// The middle of the band for a bird of body size 1, at the register
-// positions of most archetypes. (At the band's bottom, below about 9300
-// cents, and at positions under 0.3 the lips still sag further.)
+// The band for a bird of body size 1 from a few hundred cents above its
+// bottom, at the register positions of most archetypes. (In its bottom 500
+// cents or so, alone like this, the lips still move by 100 to 500 cents as
+// they fall quiet.)
 INSTANTIATE_TEST_SUITE_P(MiddleOfTheBand, DyingSyllable,
-                         ::testing::Values(Dying {9500.0, 0.7}, Dying {9700.0, 0.4}, Dying {9700.0, 0.7},
-                                           Dying {9900.0, 0.4}, Dying {10100.0, 0.4}, Dying {10300.0, 0.7}));
+                         ::testing::Values(Dying {9100.0, 0.5}, Dying {9300.0, 0.5}, Dying {9500.0, 0.7},
+                                           Dying {9700.0, 0.4}, Dying {9700.0, 0.7}, Dying {9900.0, 0.4},
+                                           Dying {10100.0, 0.4}, Dying {10300.0, 0.7}, Dying {10500.0, 0.5},
+                                           Dying {10700.0, 0.3}));
 } // namespace

@@ -177,3 +177,44 @@ TEST(SongTail, AFreshNoteForgetsTheLastTail)
     EXPECT_NEAR(run.pitch.back(), kNote, 1e-9);
 }
 } // namespace
+
+// As a syllable of the leading song dies away, its tension noise fades from
+// the whole of it, while the activation is well inside the range that sounds
+// the pitch, to none once it has fallen to the range's bottom (there the
+// dying lips' pitch is many times more sensitive to the tension). A held
+// note that leads keeps its noise through its release.
+TEST(SongTail, TheTensionNoiseFadesAsTheDyingSyllableLeavesItsRange)
+{
+    for (double leash : {1.0, 0.4})
+    {
+        SCOPED_TRACE(testing::Message() << "leash " << leash);
+        ChainRun run;
+        calm(run, leash);
+        run.in.paramFrame.tensionSigma = ControlFrame {}.tensionSigma;
+        run.source.frame = syllable(8000.0, kUnset, {kUnset, kUnset, kUnset});
+        run.steps(kSettled);
+        const float sung = run.frames.back().tensionSigma;
+        ASSERT_GT(sung, 0.0f);
+        run.source.frame = GestureFrame::silent();
+        run.slot.held = false;
+        run.steps(45); // 30 ms of tail
+        EXPECT_EQ(run.frames[(size_t) kSettled].tensionSigma, sung) << "the tail's first step";
+        for (int i = kSettled + 1; i < kSettled + 45; ++i)
+        {
+            const float sigma = run.frames[(size_t) i].tensionSigma;
+            const float before = leash <= 0.5 ? sung : run.frames[(size_t) i - 1].tensionSigma;
+            if (leash <= 0.5)
+            {
+                ASSERT_EQ(sigma, before) << "step " << i - kSettled;
+            }
+            else
+            {
+                ASSERT_LE(sigma, before) << "step " << i - kSettled;
+            }
+        }
+        if (leash > 0.5)
+        {
+            EXPECT_EQ(run.frames.back().tensionSigma, 0.0f) << "gone 30 ms into the tail";
+        }
+    }
+}

@@ -1,18 +1,21 @@
 #include "atlasgen/AtlasBuilder.h"
 #include "atlasgen/AtlasSource.h"
 
+#include "control/InverseMap.h"
 #include "generated/Atlas.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
 using namespace atlasgen;
 using fenwip::generated::kAtlasColumns;
 using fenwip::generated::kAtlasRows;
+using fenwip::generated::kAtlasTailRows;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
@@ -132,9 +135,14 @@ TEST(AtlasSource, WrittenTablesReadBackAndDifferencesAreFound)
     tables.alphaLo.assign(kAtlasColumns, std::nanf(""));
     tables.alphaHi.assign(kAtlasColumns, 0.6f);
     tables.beta.assign(static_cast<std::size_t>(kAtlasRows * kAtlasColumns), -0.123456789f);
+    tables.tailRise.assign(static_cast<std::size_t>(kAtlasTailRows * kAtlasColumns), 0.0f);
+    tables.tailRise[kAtlasColumns + 200] = 2.0f; // whole numbers too must stay float literals
+    tables.tailRise[2 * kAtlasColumns + 200] = 0.0123f;
     tables.alphaLo[200] = 0.0116667f;
     tables.beta[5] = std::nanf("");
     const std::string text = atlasSource(tables);
+    EXPECT_NE(text.find(" 2.0f,"), std::string::npos);
+    EXPECT_EQ(text.find(" 0f,"), std::string::npos);
 
     AtlasTables back;
     std::string error;
@@ -150,6 +158,9 @@ TEST(AtlasSource, WrittenTablesReadBackAndDifferencesAreFound)
     AtlasTables filled = back;
     filled.beta[5] = 0.5f; // a value where there was none
     EXPECT_NE(compareAtlases(filled, tables, 1e-6), "");
+    AtlasTables risen = back;
+    risen.tailRise[kAtlasColumns + 200] = 2.1f;
+    EXPECT_NE(compareAtlases(risen, tables, 1e-6).find("kAtlasTailRise"), std::string::npos);
     AtlasTables emptied = back;
     emptied.alphaLo[200] = std::nanf("");
     EXPECT_NE(compareAtlases(emptied, tables, 1e-6), "");
@@ -159,6 +170,42 @@ TEST(AtlasSource, WrittenTablesReadBackAndDifferencesAreFound)
     std::string garbled = text;
     garbled.replace(garbled.find("f,", garbled.find("kAtlasAlphaHi")), 1, "q");
     EXPECT_FALSE(readAtlasSource(garbled, back, error));
+}
+
+// Lips rung down as the breath dies away: every cycle the ring-down keeps
+// lasts the wanted period, the activation falls below the range the map
+// holds, and the tension that holds the pitch there has risen above the one
+// at the range's lowest activation (left there, the lips sag flat).
+TEST(TailScan, RingDownHoldsThePeriodBelowTheRange)
+{
+    const TailRecipe recipe;
+    for (const int column : {166, 200, 240})
+    {
+        SCOPED_TRACE(column);
+        const double nu = fenwip::control::InverseMap::columnNu(column);
+        const double lo = fenwip::generated::kAtlasAlphaLo[column];
+        const double startAlpha = fenwip::control::InverseMap::rowAlpha(50);
+        const double startBeta = fenwip::control::InverseMap::lookupBeta(startAlpha, nu);
+        const auto cycles = ringDown(nu, startAlpha, startBeta, lo - 0.04, recipe);
+        ASSERT_GT(cycles.size(), 10u);
+        EXPECT_LT(cycles.back().alpha, lo - 0.04);
+        for (std::size_t i = 1; i < cycles.size(); ++i)
+            ASSERT_LT(cycles[i].alpha, cycles[i - 1].alpha) << "the breath keeps falling";
+        const double atLowest = tensionAt(cycles, lo);
+        EXPECT_GT(tensionAt(cycles, lo - 0.04), atLowest + 0.02);
+        // The ring-down's own tension at the lowest activation is the map's.
+        EXPECT_NEAR(atLowest, fenwip::control::InverseMap::lookupBeta(lo, nu), 0.03);
+    }
+}
+
+TEST(TailScan, TensionAtInterpolatesBetweenCyclesAndHoldsTheEnds)
+{
+    const std::vector<TailPoint> cycles{{0.2, 0.1}, {0.1, 0.3}, {0.0, 0.4}};
+    EXPECT_DOUBLE_EQ(tensionAt(cycles, 0.3), 0.1);
+    EXPECT_DOUBLE_EQ(tensionAt(cycles, 0.15), 0.2);
+    EXPECT_DOUBLE_EQ(tensionAt(cycles, 0.05), 0.35);
+    EXPECT_DOUBLE_EQ(tensionAt(cycles, -0.2), 0.4);
+    EXPECT_TRUE(std::isnan(tensionAt({}, 0.1)));
 }
 
 } // namespace
