@@ -60,6 +60,7 @@ struct ControlChain::Step
     double level = 0.0;
     double alphaTarget = 0.0;
     InverseMap::Result result;
+    double alphaNow = 0.0; // the activation the voice will have, before the map's range limits it
     double alpha = 0.0;
     double beta = 0.3;
     double noiseShare = 1.0; // of the tension noise (a dying syllable's fades)
@@ -284,10 +285,10 @@ void ControlChain::solveSource(const PerformInputs& in, const ChainSlot& slot, c
     env = tau > 0.0 && dt > 0.0 ? e + (env - e) * std::exp(-dt / tau) : e;
 
     // The activation the voice will have: it maps its envelope the same way.
-    const double alphaNow = 0.55 * env - 0.1 + alphaBias;
+    s.alphaNow = 0.55 * env - 0.1 + alphaBias;
     const double lo = s.result.hasRange ? s.result.lo : -0.1;
     const double hi = s.result.hasRange ? s.result.hi : 0.45;
-    s.alpha = std::clamp(alphaNow, lo, hi);
+    s.alpha = std::clamp(s.alphaNow, lo, hi);
     const double beta = InverseMap::lookupBeta(s.alpha, s.result.nuUsed);
     s.beta = std::isfinite(beta) ? beta : s.result.beta;
 }
@@ -298,9 +299,8 @@ void ControlChain::followDyingTail(Step& s) noexcept
     // left as it always was.
     if (s.leash <= kSongLeadsAbove || s.level >= env)
         return;
-    const double alphaNow = 0.55 * env - 0.1 + alphaBias;
-    s.beta = tensionBelowMap(s.result, alphaNow, s.beta);
-    s.noiseShare = tailNoiseShare(s.result, alphaNow);
+    s.beta = tensionBelowMap(s.result, s.alphaNow, s.beta);
+    s.noiseShare = tailNoiseShare(s.result, s.alphaNow);
 }
 
 std::int32_t ControlChain::automaticSide(const PerformInputs& in, const Step& s, bool& jumped) const noexcept
